@@ -1,0 +1,5 @@
+#include "console/Unit4.h"
+
+TForm4* Form4 = nullptr;
+
+TForm4::TForm4() { setupUi(this); }

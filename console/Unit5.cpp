@@ -1,0 +1,5 @@
+#include "console/Unit5.h"
+
+TForm5* Form5 = nullptr;
+
+TForm5::TForm5() { setupUi(this); }

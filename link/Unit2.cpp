@@ -1,0 +1,101 @@
+#include "link/Unit2.h"
+
+#include "link/LineWrite.h"
+#include "link/Protocol.h"
+#include "link/ReceiveBuffer.h"
+#include "platform/vcl/Application.h"
+
+TForm2* Form2 = nullptr;
+std::string ReceiveBuffer;
+std::string ReceivedFrame;
+
+TReceiveMode& TReceiveMode::operator=(const std::string& mode) {
+    mode_ = mode;
+    ReceiveBuffer.clear();
+    return *this;
+}
+
+TForm2::TForm2() : ComPort1(new TComPort(this)) {
+    setupUi(this);
+    ComPort1->setPort(property("ComPort1.Port").toString().toStdString());
+    ComPort1->BaudRate = static_cast<TBaudRate>(property("ComPort1.BaudRate").toInt());
+    BindEvents();
+    if (property("ComPort1.Connected").toBool()) {
+        // A port that cannot be opened is reported once and stays closed; the program runs on.
+        vcl::RunGuarded([this] { ComPort1->Open(); });
+    }
+    FormCreate(this);
+}
+
+void TForm2::BindEvents() {
+    vcl::Bind(this, &TForm::OnResize, this, &TForm2::FormResize);
+    vcl::Bind(Button1, &TButton::OnClick, this, &TForm2::Button1Click);
+    vcl::Bind(CheckBox2, &TCheckBox::OnClick, this, &TForm2::CheckBox2Click);
+    vcl::Bind(CheckBox1, &TCheckBox::OnClick, this, &TForm2::CheckBox1Click);
+    vcl::Bind(Button3, &TButton::OnClick, this, &TForm2::Button3Click);
+    vcl::Bind(Button4, &TButton::OnClick, this, &TForm2::Button4Click);
+    vcl::Bind(ComPort1, &TComPort::OnRxChar, this, &TForm2::ComPort1RxChar);
+}
+
+void TForm2::FormResize(TObject*) {
+    setHeight(350);
+    setWidth(450);
+}
+
+void TForm2::Button1Click(TObject*) { Close(); }
+
+// The two boxes form a two-way switch: each change runs the other box's handler, which finds its
+// partner already in the state it would set and stops there.
+void TForm2::CheckBox2Click(TObject*) { CheckBox1->setChecked(!CheckBox2->Checked()); }
+
+void TForm2::CheckBox1Click(TObject*) { CheckBox2->setChecked(!CheckBox1->Checked()); }
+
+void TForm2::FormCreate(TObject*) {
+    CheckBox2->setChecked(true);
+    CheckBox1->setChecked(false);
+}
+
+// The choice of the two boxes reaches the port only here. A port that is closed (its open failed, or
+// its line went away) is opened again under the chosen name, so that a machine without one of the
+// two ports can still reach the device on the other.
+void TForm2::UseChosenPort() {
+    ComPort1->setPort(CheckBox1->Checked() ? "COM1" : "COM2");
+    if (!ComPort1->Connected())
+        ComPort1->Open();
+}
+
+void TForm2::Button3Click(TObject*) {
+    ReceiveMode = ReceiveModes::Normal;
+    UseChosenPort();
+    WriteChar(*ComPort1, Protocol::CmdGetTime);
+}
+
+void TForm2::Button4Click(TObject*) {
+    UseChosenPort();
+    WriteChar(*ComPort1, Protocol::CmdSetTime);
+    WriteChar(*ComPort1, DigitCode::FromValue(SpinEdit6->Value()));
+    WriteChar(*ComPort1, DigitCode::FromValue(SpinEdit7->Value()));
+    WriteChar(*ComPort1, DigitCode::FromValue(SpinEdit8->Value()));
+    WriteChar(*ComPort1, Protocol::SetTimeConst1);
+    WriteChar(*ComPort1, Protocol::SetTimeConst2);
+    WriteChar(*ComPort1, DigitCode::FromValue(SpinEdit5->Value()));
+}
+
+void TForm2::TakeAnswer() {
+    ReceivedFrame = ReceiveBuffer;
+    ReceiveBuffer.clear();
+}
+
+void TForm2::ComPort1RxChar(TObject*, int Count) {
+    std::string arrived;
+    ComPort1->ReadText(arrived, Count);
+    Receive::Append(ReceiveBuffer, arrived);
+
+    if (ReceiveMode == ReceiveModes::Normal && ReceiveBuffer.size() == Protocol::TimeAnswerLength) {
+        TakeAnswer();
+        SpinEdit6->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeHour]));
+        SpinEdit7->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeMinute]));
+        SpinEdit8->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeSecond]));
+        SpinEdit5->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeOffset]));
+    }
+}

@@ -1,0 +1,52 @@
+// The system settings window: port choice, the device's clock and precision offset, the serial
+// component every window writes through, and the receive dispatcher.
+#pragma once
+
+#include "platform/cport/TComPort.h"
+#include "platform/vcl/Events.h"
+#include "platform/vcl/TForm.h"
+#include "ui_Form2.h"
+
+#include <string>
+
+// The pending request: what the next answer means. Setting it for a new request empties
+// ReceiveBuffer, so that characters left over from an earlier exchange never stand in front of the
+// new answer.
+class TReceiveMode {
+public:
+    TReceiveMode& operator=(const std::string& mode);
+    const std::string& str() const { return mode_; }
+    bool operator==(const char* mode) const { return mode_ == mode; }
+    bool operator==(const std::string& mode) const { return mode_ == mode; }
+
+private:
+    std::string mode_;
+};
+
+class TForm2 : public TForm, public Ui::Form2 {
+    Q_OBJECT
+public:
+    TForm2();
+
+    TComPort* ComPort1;
+    TReceiveMode ReceiveMode;
+
+    void FormResize(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void CheckBox2Click(TObject* Sender);
+    void CheckBox1Click(TObject* Sender);
+    void FormCreate(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void Button4Click(TObject* Sender);
+    void ComPort1RxChar(TObject* Sender, int Count);
+
+private:
+    void BindEvents();
+    void UseChosenPort();
+    void TakeAnswer();
+};
+
+extern TForm2* Form2;
+// Characters received and not yet taken as an answer, and the answer being decoded.
+extern std::string ReceiveBuffer;
+extern std::string ReceivedFrame;

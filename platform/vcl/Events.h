@@ -1,0 +1,33 @@
+// Event binding of the component layer.
+//
+// Every handler of the program runs through RunGuarded: an exception that escapes a handler ends that
+// handler only, is shown in the application's error box, and the event loop goes on. Qt itself never
+// sees an exception (it would end the loop).
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <type_traits>
+
+using TObject = QObject;
+
+namespace vcl {
+
+void RunGuarded(const std::function<void()>& handler) noexcept;
+
+// Binds a signal to a handler method `void Handler(TObject* Sender, args...)` of the receiver. Signal
+// arguments the handler does not take (a button's `checked`, say) are dropped.
+template <typename Sender, typename Signal, typename Receiver, typename Handler>
+QMetaObject::Connection Bind(Sender* sender, Signal signal, Receiver* receiver, Handler handler) {
+    return QObject::connect(sender, signal, receiver, [sender, receiver, handler](auto... args) {
+        RunGuarded([&] {
+            if constexpr (std::is_invocable_v<Handler, Receiver*, TObject*, decltype(args)...>)
+                (receiver->*handler)(sender, args...);
+            else
+                (receiver->*handler)(sender);
+        });
+    });
+}
+
+} // namespace vcl

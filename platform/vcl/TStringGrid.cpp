@@ -1,0 +1,67 @@
+#include "platform/vcl/TStringGrid.h"
+
+#include <QHeaderView>
+
+TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTextElideMode(Qt::ElideNone);
+    setWordWrap(false);
+    setColumnCount(5);
+    setRowCount(5);
+    Rebuild();
+}
+
+void TStringGrid::setColCount(int n) {
+    setColumnCount(n);
+    Rebuild();
+}
+
+void TStringGrid::setRowCount(int n) {
+    QTableWidget::setRowCount(n);
+    Rebuild();
+}
+
+void TStringGrid::setDefaultColWidth(int w) {
+    colWidth_ = w;
+    Rebuild();
+}
+
+void TStringGrid::setDefaultRowHeight(int h) {
+    rowHeight_ = h;
+    Rebuild();
+}
+
+void TStringGrid::Rebuild() {
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, colWidth_);
+    for (int r = 0; r < rowCount(); ++r)
+        setRowHeight(r, rowHeight_);
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (!item(r, c))
+                setItem(r, c, new QTableWidgetItem());
+            if (r == 0 || c == 0) {
+                item(r, c)->setBackground(palette().color(QPalette::Button));
+                item(r, c)->setFlags(Qt::ItemIsEnabled);
+            } else {
+                item(r, c)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            }
+        }
+    }
+}
+
+QString TStringGrid::Cells(int col, int row) const {
+    const QTableWidgetItem* it = item(row, col);
+    return it ? it->text() : QString();
+}
+
+void TStringGrid::setCells(int col, int row, const QString& text) {
+    if (QTableWidgetItem* it = item(row, col))
+        it->setText(text);
+}
