@@ -12,6 +12,11 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     setBorderStyle(bsSizeable);
+    // The windows were laid out for a narrow sans-serif face; Liberation Sans has its widths.
+    QFont f = font();
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("DejaVu Sans")});
+    setFont(f);
     setFontHeight(11);
 }
 
