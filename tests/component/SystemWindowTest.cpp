@@ -4,6 +4,7 @@
 #include "link/ReceiveBuffer.h"
 #include "link/Unit2.h"
 #include "tests/support/Fixtures.h"
+#include "tools/devsim/PtyServer.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,65 @@ TEST_F(SystemWindow, LeftoversFromAnEarlierExchangeAreDroppedByTheNextRequest) {
     Form2->Button3->click();
     Answer(com2, "123135");
     EXPECT_EQ(Form2->SpinEdit6->Value(), 1);
+}
+
+// The same window against the simulated device.
+class SystemWindowWithDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!device.Start(&why))
+            GTEST_SKIP() << "no simulated device: " << why;
+        ports.Set("COM2", device.SlavePath());
+        windows = std::make_unique<WindowSet>();
+    }
+    devsim::DateTime DeviceNow() {
+        devsim::DateTime now;
+        device.WithDevice([&](devsim::Device& d) { now = d.Now(); });
+        return now;
+    }
+
+    devsim::PtyServer device;
+    PortMap ports;
+    ErrorRecorder errors;
+    std::unique_ptr<WindowSet> windows;
+};
+
+TEST_F(SystemWindowWithDevice, DownloadShowsTheDevicesClockAndOffset) {
+    device.WithDevice([](devsim::Device& d) {
+        devsim::DateTime t = d.Now();
+        t.hour = 13;
+        t.minute = 14;
+        t.second = 15;
+        d.SetNow(t);
+    });
+    Form2->Button3->click();
+    ASSERT_TRUE(ProcessUntil([] { return Form2->SpinEdit6->Value() == 13; }));
+    EXPECT_EQ(Form2->SpinEdit7->Value(), 14);
+    EXPECT_GE(Form2->SpinEdit8->Value(), 15);
+    EXPECT_LE(Form2->SpinEdit8->Value(), 17);
+    EXPECT_EQ(Form2->SpinEdit5->Value(), 185);
+    EXPECT_TRUE(errors.Messages().empty());
+}
+
+TEST_F(SystemWindowWithDevice, UploadSetsTheDevicesClockAndADownloadReadsItBack) {
+    Form2->SpinEdit6->setValue(21);
+    Form2->SpinEdit7->setValue(22);
+    Form2->SpinEdit8->setValue(23);
+    Form2->SpinEdit5->setValue(200);
+    Form2->Button4->click();
+    ASSERT_TRUE(ProcessUntil([&] { return DeviceNow().hour == 21; }));
+    EXPECT_EQ(DeviceNow().minute, 22);
+    int offset = 0;
+    device.WithDevice([&](devsim::Device& d) { offset = d.Offset(); });
+    EXPECT_EQ(offset, 200);
+
+    Form2->SpinEdit6->setValue(0);
+    Form2->SpinEdit5->setValue(0);
+    Form2->Button3->click();
+    ASSERT_TRUE(ProcessUntil([] { return Form2->SpinEdit6->Value() == 21; }));
+    EXPECT_EQ(Form2->SpinEdit7->Value(), 22);
+    EXPECT_EQ(Form2->SpinEdit5->Value(), 200);
 }
 
 // Start-up without the device, and the port opened again from this window.
