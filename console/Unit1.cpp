@@ -28,6 +28,10 @@ void TForm1::Timer3Timer(TObject*) {
     Timer3->setEnabled(false);
 }
 
-void TForm1::Kilp1Click(TObject*) { Close(); }
+void TForm1::Kilp1Click(TObject*) {
+    Close();
+}
 
-void TForm1::Rendszer1Click(TObject*) { Form2->ShowModal(); }
+void TForm1::Rendszer1Click(TObject*) {
+    Form2->ShowModal();
+}

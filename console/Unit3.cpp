@@ -8,7 +8,9 @@ TForm3::TForm3() {
     BindEvents();
 }
 
-void TForm3::BindEvents() { vcl::Bind(Timer1, &TTimer::OnTimer, this, &TForm3::Timer1Timer); }
+void TForm3::BindEvents() {
+    vcl::Bind(Timer1, &TTimer::OnTimer, this, &TForm3::Timer1Timer);
+}
 
 // Ends the ping indication: the timer is a one-shot that "Ping" starts.
 void TForm3::Timer1Timer(TObject*) {

@@ -2,4 +2,6 @@
 
 TForm4* Form4 = nullptr;
 
-TForm4::TForm4() { setupUi(this); }
+TForm4::TForm4() {
+    setupUi(this);
+}

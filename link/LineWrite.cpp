@@ -4,4 +4,6 @@
 
 #include <string>
 
-void WriteChar(TComPort& port, char c) { port.WriteText(std::string(1, c)); }
+void WriteChar(TComPort& port, char c) {
+    port.WriteText(std::string(1, c));
+}

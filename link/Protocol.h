@@ -9,13 +9,13 @@
 
 namespace Protocol {
 
-constexpr char CmdScheduleMode = '\xF0';    // + mode character
-constexpr char CmdDisplayFrame = '\xF1';    // + 16 + 16 display characters, as they stand
-constexpr char CmdDisplayEnd = '\xF2';      // gives the display back to the device
-constexpr char CmdDisplayBegin = '\xF3';    // takes the display over
-constexpr char CmdSetDate = '\xF4';         // + day, weekday (index form), month (index form), year (year form)
-constexpr char CmdGetDate = '\xF5';         // answer: 4 characters
-constexpr char CmdSetOutput = '\xF6';       // + OutputActive or OutputInactive
+constexpr char CmdScheduleMode = '\xF0'; // + mode character
+constexpr char CmdDisplayFrame = '\xF1'; // + 16 + 16 display characters, as they stand
+constexpr char CmdDisplayEnd = '\xF2';   // gives the display back to the device
+constexpr char CmdDisplayBegin = '\xF3'; // takes the display over
+constexpr char CmdSetDate = '\xF4';      // + day, weekday (index form), month (index form), year (year form)
+constexpr char CmdGetDate = '\xF5';      // answer: 4 characters
+constexpr char CmdSetOutput = '\xF6';    // + OutputActive or OutputInactive
 constexpr char CmdTimeStreamStop = '\xF7';  //
 constexpr char CmdTimeStreamStart = '\xF8'; // answer: 3-character frames, one a second
 // 0xF9 is not used.

@@ -42,13 +42,19 @@ void TForm2::FormResize(TObject*) {
     setWidth(450);
 }
 
-void TForm2::Button1Click(TObject*) { Close(); }
+void TForm2::Button1Click(TObject*) {
+    Close();
+}
 
 // The two boxes form a two-way switch: each change runs the other box's handler, which finds its
 // partner already in the state it would set and stops there.
-void TForm2::CheckBox2Click(TObject*) { CheckBox1->setChecked(!CheckBox2->Checked()); }
+void TForm2::CheckBox2Click(TObject*) {
+    CheckBox1->setChecked(!CheckBox2->Checked());
+}
 
-void TForm2::CheckBox1Click(TObject*) { CheckBox2->setChecked(!CheckBox1->Checked()); }
+void TForm2::CheckBox1Click(TObject*) {
+    CheckBox2->setChecked(!CheckBox1->Checked());
+}
 
 void TForm2::FormCreate(TObject*) {
     CheckBox2->setChecked(true);

@@ -2,4 +2,6 @@
 
 TForm6* Form6 = nullptr;
 
-TForm6::TForm6() { setupUi(this); }
+TForm6::TForm6() {
+    setupUi(this);
+}

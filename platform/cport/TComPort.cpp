@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -26,11 +27,19 @@ std::string DefaultResolve(const std::string& portName) {
     return portName;
 }
 
+bool HungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
 const char* OperationText(EComPort::Operation op) {
     switch (op) {
-    case EComPort::Operation::Open: return "megnyitása";
-    case EComPort::Operation::Write: return "írása";
-    case EComPort::Operation::Read: return "olvasása";
+    case EComPort::Operation::Open:
+        return "megnyitása";
+    case EComPort::Operation::Write:
+        return "írása";
+    case EComPort::Operation::Read:
+        return "olvasása";
     }
     return "";
 }
@@ -80,7 +89,12 @@ std::string EComPort::Compose(Operation op, Cause c, const std::string& portName
 TComPort::TComPort(QObject* parent) : QObject(parent) {
     connect(&serial_, &QSerialPort::readyRead, this, &TComPort::QueueRx);
     connect(&serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (error == QSerialPort::ResourceError && !lineLost_) {
+        // A hung-up terminal (peer closed) reads end-of-file, which Qt reports as a read error, and its
+        // read notifier goes on firing until the port is closed. A read error on a live line is a
+        // stale readiness (a write's wait took the bytes in first) and no reason to close.
+        const bool gone = error == QSerialPort::ResourceError ||
+                          (error == QSerialPort::ReadError && HungUp(static_cast<int>(serial_.handle())));
+        if (gone && !lineLost_) {
             lineLost_ = true;
             // Not from inside QSerialPort's own call: close once the event loop is back.
             QMetaObject::invokeMethod(this, &TComPort::LineLost, Qt::QueuedConnection);
@@ -88,15 +102,21 @@ TComPort::TComPort(QObject* parent) : QObject(parent) {
     });
 }
 
-TComPort::~TComPort() { Close(); }
+TComPort::~TComPort() {
+    Close();
+}
 
 std::string TComPort::ResolvePortName(const std::string& portName) {
     return g_resolver ? g_resolver(portName) : DefaultResolve(portName);
 }
 
-void TComPort::SetResolver(Resolver resolver) { g_resolver = std::move(resolver); }
+void TComPort::SetResolver(Resolver resolver) {
+    g_resolver = std::move(resolver);
+}
 
-bool TComPort::Connected() const { return serial_.isOpen(); }
+bool TComPort::Connected() const {
+    return serial_.isOpen();
+}
 
 void TComPort::setPort(const std::string& name) {
     if (name == port_)
@@ -136,28 +156,30 @@ void TComPort::Open() {
         const int err = errno;
         const std::string why = serial_.errorString().toStdString();
         switch (serial_.error()) {
-        case QSerialPort::DeviceNotFoundError: ThrowOpen(EComPort::Cause::NoSuchDevice, why, err);
+        case QSerialPort::DeviceNotFoundError:
+            ThrowOpen(EComPort::Cause::NoSuchDevice, why, err);
         case QSerialPort::PermissionError:
         case QSerialPort::OpenError:
             // The file is accessible, so the refusal is the lock (or exclusive mode) of another user.
             ThrowOpen(EComPort::Cause::Busy, "a port foglalt", err == EBUSY ? EBUSY : 0);
-        default: ThrowOpen(EComPort::Cause::Other, why, err);
+        default:
+            ThrowOpen(EComPort::Cause::Other, why, err);
         }
     }
 
-    const bool configured =
-        serial_.setBaudRate(BaudRate) && serial_.setDataBits(static_cast<QSerialPort::DataBits>(DataBits)) &&
-        serial_.setParity(Parity == prNone    ? QSerialPort::NoParity
-                          : Parity == prOdd   ? QSerialPort::OddParity
-                          : Parity == prEven  ? QSerialPort::EvenParity
-                          : Parity == prMark  ? QSerialPort::MarkParity
-                                              : QSerialPort::SpaceParity) &&
-        serial_.setStopBits(StopBits == sbOneStopBit    ? QSerialPort::OneStop
-                            : StopBits == sbTwoStopBits ? QSerialPort::TwoStop
-                                                        : QSerialPort::OneAndHalfStop) &&
-        serial_.setFlowControl(FlowControl.OutCTSFlow  ? QSerialPort::HardwareControl
-                               : FlowControl.XonXoffIn ? QSerialPort::SoftwareControl
-                                                       : QSerialPort::NoFlowControl);
+    const bool configured = serial_.setBaudRate(BaudRate) &&
+                            serial_.setDataBits(static_cast<QSerialPort::DataBits>(DataBits)) &&
+                            serial_.setParity(Parity == prNone   ? QSerialPort::NoParity
+                                              : Parity == prOdd  ? QSerialPort::OddParity
+                                              : Parity == prEven ? QSerialPort::EvenParity
+                                              : Parity == prMark ? QSerialPort::MarkParity
+                                                                 : QSerialPort::SpaceParity) &&
+                            serial_.setStopBits(StopBits == sbOneStopBit    ? QSerialPort::OneStop
+                                                : StopBits == sbTwoStopBits ? QSerialPort::TwoStop
+                                                                            : QSerialPort::OneAndHalfStop) &&
+                            serial_.setFlowControl(FlowControl.OutCTSFlow  ? QSerialPort::HardwareControl
+                                                   : FlowControl.XonXoffIn ? QSerialPort::SoftwareControl
+                                                                           : QSerialPort::NoFlowControl);
     if (!configured) {
         const int err = errno;
         const std::string why = serial_.errorString().toStdString();
@@ -183,8 +205,9 @@ void TComPort::Close() {
 
 int TComPort::WriteText(const std::string& text) {
     if (!Connected())
-        throw EComPort(EComPort::Operation::Write, lineLost_ ? EComPort::Cause::LineLost : EComPort::Cause::NotOpen,
-                       port_, device_, "a port nincs megnyitva", 0);
+        throw EComPort(EComPort::Operation::Write,
+                       lineLost_ ? EComPort::Cause::LineLost : EComPort::Cause::NotOpen, port_, device_,
+                       "a port nincs megnyitva", 0);
     errno = 0;
     const qint64 written = serial_.write(text.data(), static_cast<qint64>(text.size()));
     if (written != static_cast<qint64>(text.size())) {
@@ -192,8 +215,8 @@ int TComPort::WriteText(const std::string& text) {
         throw EComPort(EComPort::Operation::Write, EComPort::Cause::Other, port_, device_,
                        serial_.errorString().toStdString(), err);
     }
-    QDeadlineTimer deadline(Timeouts.WriteTotalConstant +
-                            static_cast<qint64>(Timeouts.WriteTotalMultiplier) * static_cast<qint64>(text.size()));
+    QDeadlineTimer deadline(Timeouts.WriteTotalConstant + static_cast<qint64>(Timeouts.WriteTotalMultiplier) *
+                                                              static_cast<qint64>(text.size()));
     while (serial_.bytesToWrite() > 0) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0 || !serial_.waitForBytesWritten(static_cast<int>(left))) {
@@ -202,7 +225,8 @@ int TComPort::WriteText(const std::string& text) {
             const int err = errno;
             const bool timedOut = deadline.hasExpired() || serial_.error() == QSerialPort::TimeoutError;
             const bool lost = serial_.error() == QSerialPort::ResourceError;
-            const std::string why = timedOut ? "az írás nem fejeződött be időben" : serial_.errorString().toStdString();
+            const std::string why =
+                timedOut ? "az írás nem fejeződött be időben" : serial_.errorString().toStdString();
             serial_.clear(QSerialPort::Output);
             throw EComPort(EComPort::Operation::Write,
                            lost       ? EComPort::Cause::LineLost
@@ -216,8 +240,8 @@ int TComPort::WriteText(const std::string& text) {
 
 int TComPort::ReadText(std::string& text, int count) {
     if (!Connected())
-        throw EComPort(EComPort::Operation::Read, EComPort::Cause::NotOpen, port_, device_, "a port nincs megnyitva",
-                       0);
+        throw EComPort(EComPort::Operation::Read, EComPort::Cause::NotOpen, port_, device_,
+                       "a port nincs megnyitva", 0);
     const QByteArray data = serial_.read(count > 0 ? count : 0);
     text.assign(data.constData(), static_cast<std::size_t>(data.size()));
     return static_cast<int>(data.size());

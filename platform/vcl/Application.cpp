@@ -21,10 +21,16 @@ void ShowException(const std::string& message) {
                           QString::fromStdString(message));
 }
 
-void SetErrorBox(ErrorBox box) { g_errorBox = std::move(box); }
+void SetErrorBox(ErrorBox box) {
+    g_errorBox = std::move(box);
+}
 
-TForm* MainForm() { return g_mainForm; }
-void SetMainForm(TForm* form) { g_mainForm = form; }
+TForm* MainForm() {
+    return g_mainForm;
+}
+void SetMainForm(TForm* form) {
+    g_mainForm = form;
+}
 
 int Run() {
     if (g_mainForm)
@@ -32,6 +38,8 @@ int Run() {
     return QApplication::exec();
 }
 
-void Terminate() { QApplication::quit(); }
+void Terminate() {
+    QApplication::quit();
+}
 
 } // namespace vcl::Application

@@ -24,7 +24,9 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
     connect(this, &QPushButton::clicked, this, [this] { emit OnClick(); });
 }
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
 
 void TLabel::setCaption(const QString& caption) {
     setText(caption);
@@ -98,4 +100,6 @@ void TProgressBar::setMax(int m) {
     setPosition(position_);
 }
 
-TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent) { setNativeMenuBar(false); }
+TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent) {
+    setNativeMenuBar(false);
+}

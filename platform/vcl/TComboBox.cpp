@@ -17,6 +17,10 @@ int TComboBox::ItemIndex() const {
     return findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
-void TComboBox::setItemIndex(int index) { setCurrentIndex(index >= 0 && index < count() ? index : -1); }
+void TComboBox::setItemIndex(int index) {
+    setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
 
-void TComboBox::setText(const QString& text) { lineEdit()->setText(text); }
+void TComboBox::setText(const QString& text) {
+    lineEdit()->setText(text);
+}

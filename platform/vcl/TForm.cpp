@@ -14,8 +14,8 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setBorderStyle(bsSizeable);
     // The windows were laid out for a narrow sans-serif face; Liberation Sans has its widths.
     QFont f = font();
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                   QStringLiteral("DejaVu Sans")});
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     setFont(f);
     setFontHeight(11);
 }
@@ -25,9 +25,13 @@ TForm::~TForm() {
         modalLoop_->quit();
 }
 
-void TForm::setWidth(int w) { setFixedSize(w, height()); }
+void TForm::setWidth(int w) {
+    setFixedSize(w, height());
+}
 
-void TForm::setHeight(int h) { setFixedSize(width(), h); }
+void TForm::setHeight(int h) {
+    setFixedSize(width(), h);
+}
 
 void TForm::setBorderStyle(TBorderStyle style) {
     Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint;

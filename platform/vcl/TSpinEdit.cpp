@@ -45,15 +45,33 @@ std::optional<int> TSpinEdit::ParseWhole(const QString& text) {
     return static_cast<int>(v);
 }
 
-int TSpinEdit::Clamp(int value) const { return Unbounded() ? value : std::clamp(value, min_, std::max(min_, max_)); }
+int TSpinEdit::Clamp(int value) const {
+    return Unbounded() ? value : std::clamp(value, min_, std::max(min_, max_));
+}
 
-int TSpinEdit::Value() const { return ParseWhole(lineEdit()->text()).value_or(min_); }
+int TSpinEdit::Value() const {
+    return ParseWhole(lineEdit()->text()).value_or(min_);
+}
 
-void TSpinEdit::setValue(int value) { lineEdit()->setText(QString::number(Clamp(value))); }
+void TSpinEdit::setValue(int value) {
+    SetProgramText(QString::number(Clamp(value)));
+}
 
-QString TSpinEdit::Text() const { return lineEdit()->text(); }
+QString TSpinEdit::Text() const {
+    return lineEdit()->text();
+}
 
-void TSpinEdit::setText(const QString& text) { lineEdit()->setText(text); }
+void TSpinEdit::setText(const QString& text) {
+    SetProgramText(text);
+}
+
+void TSpinEdit::SetProgramText(const QString& text) {
+    // The line edit checks only edits that start from a text it took as valid: a program text refused
+    // here (longer than MaxLength, say) would let any typing through afterwards.
+    programSets_ = true;
+    lineEdit()->setText(text);
+    programSets_ = false;
+}
 
 void TSpinEdit::setColor(const QColor& color) {
     QPalette p = palette();
@@ -61,8 +79,12 @@ void TSpinEdit::setColor(const QColor& color) {
     setPalette(p);
 }
 
-void TSpinEdit::setFontHeight(int pixels) { vcl::SetFontHeight(this, pixels); }
-void TSpinEdit::setFontBold(bool bold) { vcl::SetFontBold(this, bold); }
+void TSpinEdit::setFontHeight(int pixels) {
+    vcl::SetFontHeight(this, pixels);
+}
+void TSpinEdit::setFontBold(bool bold) {
+    vcl::SetFontBold(this, bold);
+}
 
 void TSpinEdit::stepBy(int steps) {
     const long long next = static_cast<long long>(Value()) + steps;
@@ -83,6 +105,8 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const {
 }
 
 QValidator::State TSpinEdit::validate(QString& input, int&) const {
+    if (programSets_)
+        return QValidator::Acceptable;
     if (maxLength_ > 0 && input.size() > maxLength_ && input.size() >= lastText_.size())
         return QValidator::Invalid;
     const QChar decimal = locale().decimalPoint().isEmpty() ? QChar('.') : locale().decimalPoint()[0];

@@ -50,9 +50,11 @@ protected:
 private:
     bool Unbounded() const { return min_ == max_; }
     int Clamp(int value) const;
+    void SetProgramText(const QString& text);
 
     int min_ = 0;
     int max_ = 0;
     int maxLength_ = 0;
     QString lastText_;
+    bool programSets_ = false;
 };

@@ -14,7 +14,8 @@ TTimer* TTimer::FromResource(QObject* window, const char* name) {
     const QString prefix = QString::fromLatin1(name);
     const QVariant interval = window->property((prefix + ".Interval").toLatin1().constData());
     const QVariant enabled = window->property((prefix + ".Enabled").toLatin1().constData());
-    auto* timer = new TTimer(window, interval.isValid() ? interval.toInt() : 1000, enabled.isValid() ? enabled.toBool() : true);
+    auto* timer = new TTimer(window, interval.isValid() ? interval.toInt() : 1000,
+                             enabled.isValid() ? enabled.toBool() : true);
     timer->setObjectName(prefix);
     return timer;
 }
@@ -24,7 +25,9 @@ void TTimer::setEnabled(bool enabled) {
     Update(false);
 }
 
-int TTimer::Interval() const { return timer_->interval(); }
+int TTimer::Interval() const {
+    return timer_->interval();
+}
 
 void TTimer::setInterval(int ms) {
     timer_->setInterval(ms);

@@ -16,5 +16,7 @@ void Sleep(unsigned int milliseconds) {
 }
 
 namespace winapi {
-void SetSleepHook(SleepHook hook) { g_hook = std::move(hook); }
+void SetSleepHook(SleepHook hook) {
+    g_hook = std::move(hook);
+}
 } // namespace winapi

@@ -35,7 +35,10 @@ TEST_F(StartUp, CreatesTheSixWindowsHiddenWithTheirCaptionsSizesAndPositions) {
         QPoint position;
     };
     const Expected windowsInOrder[] = {
-        {Form1, "Quorvel Clock kezelő 1.0                            Tavrin Labor 2006", {422, 476}, {245, 122}},
+        {Form1,
+         "Quorvel Clock kezelő 1.0                            Tavrin Labor 2006",
+         {422, 476},
+         {245, 122}},
         {Form2, "rendszerváltozók", {450, 350}, {273, 172}},
         {Form3, "Diagnosztika", {489, 204}, {336, 239}},
         {Form4, "Adatok Küldés / Fogadás    Kérem Várjon!!!", {409, 96}, {306, 226}},

@@ -111,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ClampCase{"hour_30_shows_24", "N0013\xE9", 24, 0, 0, 185},
                       ClampCase{"below_zero_shows_0", std::string("\x20\x00\x2F", 3) + "13\x20", 0, 0, 0, 0},
                       ClampCase{"offset_207_shows_205", "000\x31\x33\xFF", 0, 0, 0, 205},
-                      ClampCase{"command_bytes_at_3_and_4", "123\xFE\xF5" "5", 1, 2, 3, 5},
+                      ClampCase{"command_bytes_at_3_and_4",
+                                "123\xFE\xF5"
+                                "5",
+                                1, 2, 3, 5},
                       ClampCase{"zeros_at_3_and_4", std::string("123\x00\x00", 5) + "5", 1, 2, 3, 5}),
     [](const auto& row) { return std::string(row.param.name); });
 
@@ -135,8 +138,8 @@ TEST_F(SystemWindow, UploadSendsCommandRangeOffsetsUnchangedAndEmptiedFieldsAsTh
 
 TEST_F(SystemWindow, PortSwitchAlwaysHasExactlyOneBoxTicked) {
     const std::vector<std::pair<const char*, TCheckBox*>> clicks = {
-        {"COM1", Form2->CheckBox1}, {"COM1 again", Form2->CheckBox1}, {"COM2", Form2->CheckBox2},
-        {"COM2 again", Form2->CheckBox2}, {"COM1", Form2->CheckBox1}, {"COM2", Form2->CheckBox2}};
+        {"COM1", Form2->CheckBox1},       {"COM1 again", Form2->CheckBox1}, {"COM2", Form2->CheckBox2},
+        {"COM2 again", Form2->CheckBox2}, {"COM1", Form2->CheckBox1},       {"COM2", Form2->CheckBox2}};
     for (const auto& [name, box] : clicks) {
         const bool before = box->Checked();
         box->click();
@@ -176,8 +179,8 @@ TEST_F(SystemWindow, BusyDeviceIsRefusedForASecondComponent) {
 }
 
 TEST_F(SystemWindow, BytesInAnyModeNeverOverflowTheBufferAndTheNextRequestWorks) {
-    const char* modes[] = {"",           "normal", "ido letolt", "eeprom_letolt", "foly.id.",
-                           "foly.id.vege", "ping",   "kimenetek",  "NORMAL"};
+    const char* modes[] = {"",     "normal",    "ido letolt", "eeprom_letolt", "foly.id.", "foly.id.vege",
+                           "ping", "kimenetek", "NORMAL"};
     std::mt19937 random(20061);
     for (const char* mode : modes) {
         Form2->ReceiveMode = mode;

@@ -43,7 +43,9 @@ ErrorRecorder::ErrorRecorder() {
     vcl::Application::SetErrorBox([this](const std::string& m) { messages_.push_back(m); });
 }
 
-ErrorRecorder::~ErrorRecorder() { vcl::Application::SetErrorBox({}); }
+ErrorRecorder::~ErrorRecorder() {
+    vcl::Application::SetErrorBox({});
+}
 
 LineTranscript::LineTranscript(PtyPair& line) : line_(line) {
     winapi::SetSleepHook([this](unsigned int ms) {
@@ -52,7 +54,9 @@ LineTranscript::LineTranscript(PtyPair& line) : line_(line) {
     });
 }
 
-LineTranscript::~LineTranscript() { winapi::SetSleepHook({}); }
+LineTranscript::~LineTranscript() {
+    winapi::SetSleepHook({});
+}
 
 void LineTranscript::Flush() {
     const std::string bytes = line_.Drain();
@@ -83,12 +87,22 @@ PortMap::PortMap() {
     });
 }
 
-PortMap::~PortMap() { TComPort::SetResolver({}); }
+PortMap::~PortMap() {
+    TComPort::SetResolver({});
+}
 
-void PortMap::Set(const std::string& portName, const std::string& device) { devices_[portName] = device; }
+void PortMap::Set(const std::string& portName, const std::string& device) {
+    devices_[portName] = device;
+}
 
-void PortMap::Remove(const std::string& portName) { devices_.erase(portName); }
+void PortMap::Remove(const std::string& portName) {
+    devices_.erase(portName);
+}
 
-WindowSet::WindowSet() { CreateForms(); }
+WindowSet::WindowSet() {
+    CreateForms();
+}
 
-WindowSet::~WindowSet() { DestroyForms(); }
+WindowSet::~WindowSet() {
+    DestroyForms();
+}

@@ -57,7 +57,8 @@ std::string PtyPair::ReadFor(std::size_t count, std::chrono::milliseconds timeou
     std::string out = Drain();
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (out.size() < count && master_ >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         pollfd p{master_, POLLIN, 0};

@@ -19,7 +19,8 @@ public:
     // What the program has written so far (no waiting).
     std::string Drain();
     // Waits up to `timeout` until at least `count` bytes have come, returns what came.
-    std::string ReadFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
+    std::string ReadFor(std::size_t count,
+                        std::chrono::milliseconds timeout = std::chrono::milliseconds(2000));
     void Write(const std::string& bytes);
     // Characters written by the test that the program has not read from the line yet.
     int PendingForProgram() const;
