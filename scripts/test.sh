@@ -7,4 +7,6 @@ bash scripts/setup.sh
 rm -rf build
 cmake -S . -B build -G Ninja -DBUILD_TESTING=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build
-ctest --test-dir build --output-on-failure --timeout 300 -j 4
+# Benchmarks report figures and judge nothing; their output is shown in full.
+ctest --test-dir build -L benchmark --verbose
+ctest --test-dir build -LE benchmark --output-on-failure --timeout 300 -j 4
