@@ -30,20 +30,17 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
 
 void TLabel::setCaption(const QString& caption) {
     setText(caption);
-    if (autoSize_)
-        resize(sizeHint());
+    resize(sizeHint());
 }
 
 void TLabel::setFontHeight(int pixels) {
     vcl::SetFontHeight(this, pixels);
-    if (autoSize_)
-        resize(sizeHint());
+    resize(sizeHint());
 }
 
 void TLabel::setFontBold(bool bold) {
     vcl::SetFontBold(this, bold);
-    if (autoSize_)
-        resize(sizeHint());
+    resize(sizeHint());
 }
 
 void TLabel::setFontUnderline(bool underline) {

@@ -39,10 +39,6 @@ public:
     void setFontBold(bool bold);
     void setFontUnderline(bool underline);
     void setFontColor(const QColor& color);
-    void setAutoSize(bool autoSize) { autoSize_ = autoSize; }
-
-private:
-    bool autoSize_ = true;
 };
 
 class TBevel : public QFrame {

@@ -41,7 +41,6 @@ public:
     // receive events keep running meanwhile; OnActivate runs once after the window is shown.
     void ShowModal();
     void Close();
-    void Hide() { hide(); }
 
     bool InModalShowing() const { return modalLoop_ != nullptr; }
 

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QThread>
 
-#include <cstdio>
 
 bool ProcessUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     QElapsedTimer t;
@@ -25,18 +24,6 @@ bool ProcessUntil(const std::function<bool()>& done, std::chrono::milliseconds t
 
 void ProcessEvents(std::chrono::milliseconds forHowLong) {
     ProcessUntil([] { return false; }, forHowLong);
-}
-
-std::string Hex(const std::string& bytes) {
-    std::string out;
-    char b[4];
-    for (unsigned char c : bytes) {
-        std::snprintf(b, sizeof b, "%02X", c);
-        if (!out.empty())
-            out += ' ';
-        out += b;
-    }
-    return out;
 }
 
 ErrorRecorder::ErrorRecorder() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/Pty.h"
+#include "tools/devsim/Device.h"
 
 #include <chrono>
 #include <functional>
@@ -18,8 +19,8 @@ bool ProcessUntil(const std::function<bool()>& done,
 // Runs the event loop for a moment (queued receive events, posted calls).
 void ProcessEvents(std::chrono::milliseconds forHowLong = std::chrono::milliseconds(20));
 
-// Bytes as two-digit upper-case hex, separated by blanks.
-std::string Hex(const std::string& bytes);
+// Bytes as two-digit upper-case hex, separated by blanks, as the simulated device logs them.
+using devsim::Hex;
 
 // The error box, recorded.
 class ErrorRecorder {
