@@ -92,16 +92,37 @@ void TForm2::TakeAnswer() {
     ReceiveBuffer.clear();
 }
 
+// Every character the device sends comes through here. What the collected characters mean depends
+// on the pending request alone; at most one of the five tests fires per event, as the modes differ.
 void TForm2::ComPort1RxChar(TObject*, int Count) {
     std::string arrived;
     ComPort1->ReadText(arrived, Count);
     Receive::Append(ReceiveBuffer, arrived);
 
-    if (ReceiveMode == ReceiveModes::Normal && ReceiveBuffer.size() == Protocol::TimeAnswerLength) {
-        TakeAnswer();
-        SpinEdit6->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeHour]));
-        SpinEdit7->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeMinute]));
-        SpinEdit8->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeSecond]));
-        SpinEdit5->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeOffset]));
-    }
+    if (ReceiveMode == ReceiveModes::TimeStream)
+        TakeTimeStream();
+    if (ReceiveMode == ReceiveModes::DateTime && ReceiveBuffer.size() == Protocol::DateTimeAnswerLength)
+        TakeDateTime();
+    if (ReceiveMode == ReceiveModes::ScheduleDump)
+        ScheduleBranch();
+    if (ReceiveMode == ReceiveModes::Normal && ReceiveBuffer.size() == Protocol::TimeAnswerLength)
+        TakeTime();
+    if (ReceiveMode == ReceiveModes::Ping && ReceiveBuffer.size() == Protocol::PingAnswerLength)
+        PingTest();
 }
+
+void TForm2::TakeTimeStream() {}
+
+void TForm2::TakeDateTime() {}
+
+void TForm2::ScheduleBranch() {}
+
+void TForm2::TakeTime() {
+    TakeAnswer();
+    SpinEdit6->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeHour]));
+    SpinEdit7->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeMinute]));
+    SpinEdit8->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeSecond]));
+    SpinEdit5->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeOffset]));
+}
+
+void TForm2::PingTest() {}

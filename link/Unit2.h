@@ -44,6 +44,11 @@ private:
     void BindEvents();
     void UseChosenPort();
     void TakeAnswer();
+    void TakeTimeStream();
+    void TakeDateTime();
+    void ScheduleBranch();
+    void TakeTime();
+    void PingTest();
 };
 
 extern TForm2* Form2;
