@@ -1,0 +1,79 @@
+// The window-management calls the relay asks the media player with: the player's window is found by
+// its class, queried with WM_USER messages, and its caption read as 8-bit Windows-1250 text.
+//
+// Underneath, the desktop's media players on the D-Bus session bus (MPRIS) stand in for the window:
+// one player, the one that plays or else the first by bus name, is presented as the one window of
+// the class PlayerWindowClass. Error contract: nothing here raises. Every bus call is bounded at
+// CallBound; a call that runs out, a query on the null handle and a query on a player that has left
+// the bus all answer 0 (an empty caption for the text calls). A player that has left the bus stays
+// the null handle from then on, even if a new process takes its bus name.
+//
+// Tests put a scripted stand-in of the four calls in place with winapi::SetWindowCalls.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+// Opaque handle of a window; the null handle (nullptr) means "no such window".
+struct WindowHandle;
+using HWND = const WindowHandle*;
+using UINT = unsigned int;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+// Every answer the player gives fits a signed 32-bit value.
+using LRESULT = std::int32_t;
+using LPSTR = char*;
+using LPCSTR = const char*;
+
+constexpr UINT WM_USER = 0x400;
+
+// The class of the player's main window.
+constexpr LPCSTR PlayerWindowClass = "Winamp v1.x";
+
+// The player's inter-process queries: the message number travels in lParam, the selector in wParam.
+namespace PlayerMessage {
+constexpr LPARAM Version = 0;        // wParam 0: non-zero while the player answers
+constexpr LPARAM PlayingState = 104; // wParam 0: 1 playing, 3 paused, 0 stopped
+constexpr LPARAM OutputTime = 105;   // wParam 0: play position in ms; wParam 1: track length in s
+constexpr LPARAM StreamInfo = 126;   // wParam 0: sample rate in kHz; wParam 1: bit rate in kbit/s
+
+constexpr WPARAM OutputTimePosition = 0;
+constexpr WPARAM OutputTimeLength = 1;
+constexpr WPARAM StreamInfoSampleRate = 0;
+constexpr WPARAM StreamInfoBitRate = 1;
+
+constexpr LRESULT Playing = 1;
+constexpr LRESULT Paused = 3;
+constexpr LRESULT Stopped = 0;
+} // namespace PlayerMessage
+
+// The top-level window of class `className`; `windowName` is not looked at (no caller passes one).
+HWND FindWindowA(LPCSTR className, LPCSTR windowName);
+// The window's answer to a message; 0 for the null handle or a message the window does not know.
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The caption's length in characters, without the terminating zero.
+int GetWindowTextLengthA(HWND window);
+// Copies at most size - 1 characters of the caption and a terminating zero into `buffer`; returns
+// the number of characters copied. With size 0 nothing is written.
+int GetWindowTextA(HWND window, LPSTR buffer, int size);
+
+namespace winapi {
+
+// How long one bus call may take before it counts as unanswered.
+constexpr std::chrono::milliseconds CallBound{100};
+
+// The four calls as one replaceable set.
+class WindowCalls {
+public:
+    virtual ~WindowCalls() = default;
+    virtual HWND FindWindowA(LPCSTR className, LPCSTR windowName) = 0;
+    virtual LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+    virtual int GetWindowTextLengthA(HWND window) = 0;
+    virtual int GetWindowTextA(HWND window, LPSTR buffer, int size) = 0;
+};
+
+// Puts `calls` in place of the desktop's players; nullptr restores them. The caller keeps ownership
+// and removes its set before destroying it.
+void SetWindowCalls(WindowCalls* calls);
+
+} // namespace winapi

@@ -1,0 +1,83 @@
+// What the player queries cost against a real player: mpv on a private session bus, asked over the
+// one connection the window layer keeps. Reports, judges nothing.
+#include "platform/winapi/WindowCalls.h"
+#include "relay/PlayerQueries.h"
+#include "tests/support/MediaPlayers.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+Mpv* g_mpv = nullptr;
+
+bool Ready(benchmark::State& state) {
+    if (g_mpv == nullptr || !g_mpv->Ok()) {
+        state.SkipWithError("no private bus with mpv playing on it");
+        return false;
+    }
+    return true;
+}
+
+void TickQueries(benchmark::State& state) {
+    if (!Ready(state))
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RunTickQueries());
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    // Against the 330 ms that a sending tick spends in its pauses anyway.
+    state.counters["share_of_330ms_pauses"] = spent.count() / static_cast<double>(state.iterations()) / 330.0;
+}
+BENCHMARK(TickQueries)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void Search(benchmark::State& state) {
+    if (!Ready(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindWindowA(PlayerWindowClass, nullptr));
+}
+BENCHMARK(Search)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void PositionQuery(benchmark::State& state) {
+    if (!Ready(state))
+        return;
+    const HWND window = FindWindowA(PlayerWindowClass, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SendMessageA(window, WM_USER, 0, PlayerMessage::OutputTime));
+}
+BENCHMARK(PositionQuery)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void CaptionQuery(benchmark::State& state) {
+    if (!Ready(state))
+        return;
+    const HWND window = FindWindowA(PlayerWindowClass, nullptr);
+    char caption[256];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GetWindowTextA(window, caption, sizeof caption));
+}
+BENCHMARK(CaptionQuery)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    auto bus = std::make_unique<PrivateBus>();
+    std::unique_ptr<Mpv> mpv;
+    if (bus->Ok() && Mpv::Missing().empty()) {
+        const std::string track = MakeTaggedTrack(bus->Folder(), "Őszi dal", "Ária Éva", 7, 120);
+        if (!track.empty())
+            mpv = std::make_unique<Mpv>(*bus, track);
+    }
+    g_mpv = mpv.get();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    mpv.reset();
+    bus.reset();
+    return 0;
+}
