@@ -13,7 +13,13 @@ public:
 
     TTimer* Timer1;
 
+    void Button1Click(TObject* Sender);
+    void Button2Click(TObject* Sender);
+    void Button3Click(TObject* Sender);
+    void Button4Click(TObject* Sender);
+    void Button5Click(TObject* Sender);
     void Timer1Timer(TObject* Sender);
+    void FormCloseBox(TObject* Sender);
 
 private:
     void BindEvents();

@@ -52,6 +52,12 @@ constexpr std::size_t TimeMinute = 1;
 constexpr std::size_t TimeSecond = 2;
 constexpr std::size_t TimeOffset = 5; // offsets 3 and 4 carry nothing the manager reads
 
+// Offsets of the date answer's characters within the date-and-time answer.
+constexpr std::size_t DateDay = TimeAnswerLength + 0;
+constexpr std::size_t DateWeekday = TimeAnswerLength + 1; // index form
+constexpr std::size_t DateMonth = TimeAnswerLength + 2;   // index form
+constexpr std::size_t DateYear = TimeAnswerLength + 3;    // year form
+
 // Payload lengths by command byte, as the device reads them; -1 for a byte that is no command.
 int PayloadLength(char command);
 

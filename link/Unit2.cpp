@@ -1,5 +1,7 @@
 #include "link/Unit2.h"
 
+#include "console/Unit1.h"
+#include "console/Unit3.h"
 #include "link/LineWrite.h"
 #include "link/Protocol.h"
 #include "link/ReceiveBuffer.h"
@@ -111,9 +113,37 @@ void TForm2::ComPort1RxChar(TObject*, int Count) {
         PingTest();
 }
 
-void TForm2::TakeTimeStream() {}
+// The stream sends a frame a second. Frames that came together (the interface was busy) are all
+// taken in turn, so the fields show the last; a part-frame waits for the rest.
+void TForm2::TakeTimeStream() {
+    const std::size_t whole = ReceiveBuffer.size() - ReceiveBuffer.size() % Protocol::TimeStreamFrameLength;
+    const std::string frames = ReceiveBuffer.substr(0, whole);
+    ReceiveBuffer.erase(0, whole);
+    for (std::size_t at = 0; at < frames.size(); at += Protocol::TimeStreamFrameLength) {
+        ReceivedFrame = frames.substr(at, Protocol::TimeStreamFrameLength);
+        ::Form3->SpinEdit1->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeHour]));
+        ::Form3->SpinEdit2->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeMinute]));
+        ::Form3->SpinEdit3->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeSecond]));
+    }
+}
 
-void TForm2::TakeDateTime() {}
+// The time answer followed by the date answer: the clock goes into the main window and into this
+// window's clock fields, the date into the main window.
+void TForm2::TakeDateTime() {
+    TakeAnswer();
+    const std::string& a = ReceivedFrame;
+    ::Form1->SpinEdit1->setValue(DigitCode::ToValue(a[Protocol::TimeHour]));
+    ::Form1->SpinEdit2->setValue(DigitCode::ToValue(a[Protocol::TimeMinute]));
+    ::Form1->SpinEdit3->setValue(DigitCode::ToValue(a[Protocol::TimeSecond]));
+    SpinEdit6->setValue(DigitCode::ToValue(a[Protocol::TimeHour]));
+    SpinEdit7->setValue(DigitCode::ToValue(a[Protocol::TimeMinute]));
+    SpinEdit8->setValue(DigitCode::ToValue(a[Protocol::TimeSecond]));
+    SpinEdit5->setValue(DigitCode::ToValue(a[Protocol::TimeOffset]));
+    ::Form1->SpinEdit4->setValue(DigitCode::ToValue(a[Protocol::DateDay]));
+    ::Form1->ComboBox1->setItemIndex(DigitCode::ToIndex(a[Protocol::DateWeekday]));
+    ::Form1->ComboBox2->setItemIndex(DigitCode::ToIndex(a[Protocol::DateMonth]));
+    ::Form1->SpinEdit5->setValue(DigitCode::ToYear(a[Protocol::DateYear]));
+}
 
 void TForm2::ScheduleBranch() {}
 
@@ -125,4 +155,9 @@ void TForm2::TakeTime() {
     SpinEdit5->setValue(DigitCode::ToValue(ReceivedFrame[Protocol::TimeOffset]));
 }
 
-void TForm2::PingTest() {}
+// The one character is looked at where it lies; whatever it is, it is used up.
+void TForm2::PingTest() {
+    if (ReceiveBuffer[0] == Protocol::PingAnswer)
+        ::Form3->CheckBox1->setChecked(true);
+    ReceiveBuffer.clear();
+}

@@ -235,6 +235,7 @@ int TComPort::WriteText(const std::string& text) {
                            port_, device_, why, timedOut ? 0 : err);
         }
     }
+    emit OnTxText(text);
     return static_cast<int>(written);
 }
 

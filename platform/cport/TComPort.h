@@ -110,6 +110,8 @@ public:
 
 signals:
     void OnRxChar(int count);
+    // After each completed write, with what it wrote.
+    void OnTxText(const std::string& text);
 
 private:
     void QueueRx();

@@ -100,3 +100,17 @@ void TProgressBar::setMax(int m) {
 TMainMenu::TMainMenu(QWidget* parent) : QMenuBar(parent) {
     setNativeMenuBar(false);
 }
+
+namespace vcl {
+void SetAutoCheck(TMenuItem* item, bool autoCheck) {
+    if (autoCheck || item->property("vcl.manualCheck").toBool())
+        return;
+    item->setProperty("vcl.manualCheck", true);
+    // Qt has already turned the tick over when triggered() reaches anyone; turn it back before the
+    // item's own handler runs.
+    QObject::connect(item, &QAction::triggered, item, [item](bool checked) {
+        if (item->isCheckable())
+            item->setChecked(!checked);
+    });
+}
+} // namespace vcl

@@ -112,3 +112,9 @@ public:
 // Menu items are Qt's actions; a menu-bar entry with sub-items is a QMenu, whose menuAction() is the
 // item itself.
 using TMenuItem = QAction;
+
+namespace vcl {
+// A checkable item shows its tick, but only the program sets it: choosing the item runs its handler
+// and leaves the tick as it was. Call before the item's handler is bound.
+void SetAutoCheck(TMenuItem* item, bool autoCheck);
+} // namespace vcl

@@ -2,10 +2,12 @@
 
 #include "platform/vcl/Application.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QMetaMethod>
+#include <QWindow>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -56,6 +58,16 @@ void TForm::setFontHeight(int pixels) {
 }
 
 void TForm::Show() {
+    // A window shown while another one is shown modally takes input, as the windows opened from a
+    // modal one do: it is made the modal window's own, which Qt does not block.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this && windowModality() == Qt::NonModal) {
+        winId();
+        modal->winId();
+        windowHandle()->setTransientParent(modal->windowHandle());
+    } else if (windowHandle() && !modal) {
+        windowHandle()->setTransientParent(nullptr);
+    }
     show();
     raise();
     activateWindow();

@@ -5,6 +5,8 @@
 
 TTimer::TTimer(QObject* parent, int interval, bool enabled)
     : QObject(parent), timer_(new QTimer(this)), enabled_(enabled) {
+    // Coarse timers may fire 5 % early: a 3 s one-shot would end its text 150 ms too soon.
+    timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(interval);
     connect(timer_, &QTimer::timeout, this, [this] { emit OnTimer(); });
     Update(false);

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QTest>
 #include <QTimer>
 #include <QWindow>
 
@@ -705,3 +706,26 @@ TEST(VclForm, EnterAndEscapePressNothing) {
 }
 
 } // namespace
+
+// A window shown without blocking while another is shown modally (the progress window over the
+// schedules window) takes input: its buttons and its caption box work.
+TEST(VclForm, WindowShownDuringAModalShowingTakesInput) {
+    TForm modal;
+    TForm shown;
+    auto* button = new TButton(&shown);
+    button->setGeometry(10, 10, 75, 25);
+    int clicks = 0;
+    QObject::connect(button, &TButton::OnClick, &shown, [&] { ++clicks; });
+    QTimer::singleShot(0, &modal, [&] {
+        shown.Show();
+        ProcessUntil([&] { return shown.windowHandle() && shown.windowHandle()->isExposed(); });
+        // Through the window system, as a person's click comes, so that a blocked window drops it.
+        for (int i = 0; i < 2; ++i)
+            QTest::mouseClick(shown.windowHandle(), Qt::LeftButton, {}, QPoint(40, 20));
+        EXPECT_EQ(clicks, 2);
+        PressCaptionBox(&shown);
+        EXPECT_FALSE(shown.Visible());
+        modal.Close();
+    });
+    modal.ShowModal();
+}

@@ -5,10 +5,13 @@
 #include "platform/vcl/Application.h"
 #include "platform/winapi/Sleep.h"
 
+#include "platform/vcl/TForm.h"
+
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
-
+#include <QWindow>
 
 bool ProcessUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     QElapsedTimer t;
@@ -92,4 +95,31 @@ WindowSet::WindowSet() {
 
 WindowSet::~WindowSet() {
     DestroyForms();
+}
+
+void PressCaptionBox(TForm* window) {
+    if (!window->windowHandle() || !window->windowHandle()->isExposed())
+        ProcessUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); });
+    QCloseEvent request;
+    QCoreApplication::sendEvent(window->windowHandle(), &request);
+    ProcessEvents();
+}
+
+void ScriptedLineTest::SetUp() {
+    if (!com2.Ok())
+        GTEST_SKIP() << "no pseudo-terminal on this machine";
+    ports.Set("COM2", com2.SlavePath());
+    windows = std::make_unique<WindowSet>();
+    transcript = std::make_unique<LineTranscript>(com2);
+}
+
+void ScriptedLineTest::TearDown() {
+    transcript.reset();
+    windows.reset();
+}
+
+void ScriptedLineTest::Answer(const std::string& bytes) {
+    com2.Write(bytes);
+    ASSERT_TRUE(ProcessUntil([&] { return com2.PendingForProgram() == 0; }));
+    ProcessEvents();
 }

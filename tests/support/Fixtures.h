@@ -6,6 +6,8 @@
 #include "tests/support/Pty.h"
 #include "tools/devsim/Device.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -66,4 +68,26 @@ class WindowSet {
 public:
     WindowSet();
     ~WindowSet();
+};
+
+class TForm;
+
+// What the platform does on a window's caption box: the close request goes to the native window,
+// which hands the window a spontaneous close event.
+void PressCaptionBox(TForm* window);
+
+// The six windows with COM2 on a scripted line: the test writes the device's answers itself and
+// reads what the program wrote, with its pauses, from the transcript.
+class ScriptedLineTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The device's side has sent `bytes`; lets the program take them in.
+    void Answer(const std::string& bytes);
+
+    PtyPair com2;
+    PortMap ports;
+    ErrorRecorder errors;
+    std::unique_ptr<WindowSet> windows;
+    std::unique_ptr<LineTranscript> transcript;
 };
