@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -261,6 +262,42 @@ TEST(VclSpinEdit, RealFocusMovesClampButSwitchingWindowsDoesNot) {
     ASSERT_TRUE(ProcessUntil([&] { return spin.hasFocus(); }));
     other.setFocus(Qt::TabFocusReason);
     EXPECT_EQ(Str(spin.Text()), "24");
+}
+
+// The area a widget repainted.
+struct PaintSpy : QObject {
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+TEST(VclSpinEdit, ArrowsAreRepaintedWhenTheTextChanges) {
+    const std::vector<std::pair<const char*, std::function<void(TSpinEdit&)>>> changes = {
+        {"set by the program", [](TSpinEdit& s) { s.setValue(6); }},
+        {"typed", [](TSpinEdit& s) { Type(&s, "7"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        QWidget window;
+        TSpinEdit spin(&window);
+        spin.setGeometry(0, 0, 41, 22);
+        spin.setMinValue(0);
+        spin.setMaxValue(23);
+        spin.setValue(0);
+        window.show();
+        window.activateWindow();
+        ProcessUntil([&] { return QApplication::activeWindow() == &window; });
+        ProcessEvents(100ms);
+        PaintSpy spy;
+        spin.installEventFilter(&spy);
+        change(spin);
+        ProcessEvents();
+        EXPECT_TRUE((QRegion(spin.rect()) - spy.painted).isEmpty())
+            << name << ": only " << spy.painted.boundingRect().width() << " x "
+            << spy.painted.boundingRect().height();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------
