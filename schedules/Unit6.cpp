@@ -122,9 +122,9 @@ void TForm6::WriteImageChar(char c) {
 }
 
 // "Feltölt": 0xFB, the 46 characters of the schedule image, 0xFA, each its own write. The writes and
-// pauses block the user-interface thread, so no receive event and no repaint but the bar's own comes
-// in between. A failed write ends the upload there; the marks still come off before its error
-// reaches the error box, and the progress window stays shown.
+// pauses block the user-interface thread: no receive event runs in between, and only the bar
+// repaints. A failed write ends the upload there; the marks still come off before its error reaches
+// the error box, and the progress window stays shown.
 void TForm6::Button1Click(TObject*) {
     AddMarks();
     try {
