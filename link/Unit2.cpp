@@ -1,11 +1,17 @@
 #include "link/Unit2.h"
 
+<<<<<<< HEAD
 #include "console/Unit1.h"
 #include "console/Unit3.h"
+=======
+#include "console/Unit4.h"
+>>>>>>> schedules
 #include "link/LineWrite.h"
 #include "link/Protocol.h"
 #include "link/ReceiveBuffer.h"
+#include "link/ScheduleImage.h"
 #include "platform/vcl/Application.h"
+#include "schedules/Unit6.h"
 
 TForm2* Form2 = nullptr;
 std::string ReceiveBuffer;
@@ -145,7 +151,32 @@ void TForm2::TakeDateTime() {
     ::Form1->SpinEdit5->setValue(DigitCode::ToYear(a[Protocol::DateYear]));
 }
 
-void TForm2::ScheduleBranch() {}
+// The schedule dump moves the progress bar as it comes in and is taken once 50 characters or more
+// have arrived; its first 45 are read. Every "Aktív" box is set to what the device reports, so that
+// a day the device holds inactive is not shown, and later uploaded, as active.
+void TForm2::ScheduleBranch() {
+    Form4->ProgressBar1->setPosition(2 * static_cast<int>(ReceiveBuffer.size()));
+    if (ReceiveBuffer.size() < Protocol::ScheduleDumpTakeLength)
+        return;
+    TakeAnswer();
+    const ScheduleImage image = Schedule::Decode(ReceivedFrame);
+
+    Form6->SpinEdit1->setValue(image.onHour);
+    Form6->SpinEdit2->setValue(image.onMinute);
+    Form6->SpinEdit3->setValue(image.offHour);
+    Form6->SpinEdit4->setValue(image.offMinute);
+    TCheckBox* const activeBoxes[] = {Form6->CheckBox1, Form6->CheckBox2, Form6->CheckBox3, Form6->CheckBox4,
+                                      Form6->CheckBox5, Form6->CheckBox6, Form6->CheckBox7};
+    for (int r = 1; r <= ScheduleImage::Days; ++r) {
+        const DayRecord& day = image.days[r - 1];
+        Form6->StringGrid1->setCells(1, r, QString::number(day.onHour));
+        Form6->StringGrid1->setCells(2, r, QString::number(day.onMinute));
+        Form6->StringGrid1->setCells(3, r, QString::number(day.offHour));
+        Form6->StringGrid1->setCells(4, r, QString::number(day.offMinute));
+        activeBoxes[r - 1]->setChecked(day.active);
+    }
+    Form4->Close();
+}
 
 void TForm2::TakeTime() {
     TakeAnswer();

@@ -15,7 +15,12 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     setAccelerated(false);
     lineEdit()->setText(QStringLiteral("0"));
     lastText_ = lineEdit()->text();
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) { lastText_ = t; });
+    // The arrows show whether a step is possible, which the text decides; the base class repaints only
+    // the text when it changes.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& t) {
+        lastText_ = t;
+        update();
+    });
 }
 
 std::optional<int> TSpinEdit::ParseWhole(const QString& text) {

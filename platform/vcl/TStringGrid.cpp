@@ -1,6 +1,9 @@
 #include "platform/vcl/TStringGrid.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
+
+#include <algorithm>
 
 TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->hide();
@@ -12,6 +15,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableWidget(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTextElideMode(Qt::ElideNone);
     setWordWrap(false);
+    setTabKeyNavigation(false);
     setColumnCount(5);
     setRowCount(5);
     Rebuild();
@@ -38,10 +42,12 @@ void TStringGrid::setDefaultRowHeight(int h) {
 }
 
 void TStringGrid::Rebuild() {
+    // The widths and heights are the cells' own; the grid line between them comes on top, as the
+    // windows were laid out for.
     for (int c = 0; c < columnCount(); ++c)
-        setColumnWidth(c, colWidth_);
+        setColumnWidth(c, colWidth_ + GridLineWidth);
     for (int r = 0; r < rowCount(); ++r)
-        setRowHeight(r, rowHeight_);
+        setRowHeight(r, rowHeight_ + GridLineWidth);
     for (int r = 0; r < rowCount(); ++r) {
         for (int c = 0; c < columnCount(); ++c) {
             if (!item(r, c))
@@ -64,4 +70,21 @@ QString TStringGrid::Cells(int col, int row) const {
 void TStringGrid::setCells(int col, int row, const QString& text) {
     if (QTableWidgetItem* it = item(row, col))
         it->setText(text);
+}
+
+QModelIndex TStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableWidget::moveCursor(cursorAction, modifiers);
+    if (!next.isValid() || !Fixed(next) || rowCount() < 2 || columnCount() < 2)
+        return next;
+    return model()->index(std::max(next.row(), 1), std::max(next.column(), 1));
+}
+
+void TStringGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && Fixed(at)) {
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
 }

@@ -1,10 +1,12 @@
 // The component layer's own promises, on real widgets offscreen: the number field's rule, the combo
-// box's index, the check box's click, the timer, the progress bar, guarded handlers and the window.
+// box's index, the check box's click, the timer, the progress bar, the string grid, guarded handlers
+// and the window.
 #include "platform/vcl/Controls.h"
 #include "platform/vcl/Events.h"
 #include "platform/vcl/TComboBox.h"
 #include "platform/vcl/TForm.h"
 #include "platform/vcl/TSpinEdit.h"
+#include "platform/vcl/TStringGrid.h"
 #include "platform/vcl/TTimer.h"
 #include "tests/support/Fixtures.h"
 
@@ -16,6 +18,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -261,6 +265,42 @@ TEST(VclSpinEdit, RealFocusMovesClampButSwitchingWindowsDoesNot) {
     EXPECT_EQ(Str(spin.Text()), "24");
 }
 
+// The area a widget repainted.
+struct PaintSpy : QObject {
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+TEST(VclSpinEdit, ArrowsAreRepaintedWhenTheTextChanges) {
+    const std::vector<std::pair<const char*, std::function<void(TSpinEdit&)>>> changes = {
+        {"set by the program", [](TSpinEdit& s) { s.setValue(6); }},
+        {"typed", [](TSpinEdit& s) { Type(&s, "7"); }},
+    };
+    for (const auto& [name, change] : changes) {
+        QWidget window;
+        TSpinEdit spin(&window);
+        spin.setGeometry(0, 0, 41, 22);
+        spin.setMinValue(0);
+        spin.setMaxValue(23);
+        spin.setValue(0);
+        window.show();
+        window.activateWindow();
+        ProcessUntil([&] { return QApplication::activeWindow() == &window; });
+        ProcessEvents(100ms);
+        PaintSpy spy;
+        spin.installEventFilter(&spy);
+        change(spin);
+        ProcessEvents();
+        EXPECT_TRUE((QRegion(spin.rect()) - spy.painted).isEmpty())
+            << name << ": only " << spy.painted.boundingRect().width() << " x "
+            << spy.painted.boundingRect().height();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------
 // TComboBox
 
@@ -354,6 +394,115 @@ TEST(VclProgressBar, PositionReadsBackAsSetAndTheBarShowsItWithinRange) {
     bar.setMin(160);
     EXPECT_EQ(bar.value(), 160);
     EXPECT_EQ(bar.Position(), 150);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TStringGrid
+
+// A 5 x 8 grid with a button after it in the tab order, shown and active, the current cell at 1, 1.
+struct Grid {
+    Grid() {
+        grid.setColCount(5);
+        grid.setRowCount(8);
+        grid.setDefaultColWidth(70);
+        grid.setDefaultRowHeight(24);
+        grid.setGeometry(0, 0, 361, 209);
+        after.move(0, 220);
+        window.resize(400, 260);
+        window.show();
+        window.activateWindow();
+        grid.setCurrentCell(1, 1);
+    }
+    bool Active() {
+        return ProcessUntil([&] { return QApplication::activeWindow() == &window; });
+    }
+    // Current cell as (column, row).
+    std::pair<int, int> Current() const { return {grid.currentColumn(), grid.currentRow()}; }
+
+    QWidget window;
+    TStringGrid grid{&window};
+    QPushButton after{&window};
+};
+
+struct CursorCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    std::pair<int, int> from, to; // (column, row)
+};
+
+class VclStringGridCursor : public ::testing::TestWithParam<CursorCase> {};
+
+TEST_P(VclStringGridCursor, NeverLandsOnTheFixedRowOrColumn) {
+    Grid g;
+    g.grid.setCurrentCell(GetParam().from.second, GetParam().from.first);
+    QKeyEvent press(QEvent::KeyPress, GetParam().key, GetParam().modifiers);
+    QApplication::sendEvent(&g.grid, &press);
+    EXPECT_EQ(g.Current(), GetParam().to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vcl, VclStringGridCursor,
+    ::testing::Values(CursorCase{"up_from_the_first_row", Qt::Key_Up, Qt::NoModifier, {2, 1}, {2, 1}},
+                      CursorCase{"left_from_the_first_column", Qt::Key_Left, Qt::NoModifier, {1, 3}, {1, 3}},
+                      CursorCase{"home", Qt::Key_Home, Qt::NoModifier, {4, 3}, {1, 3}},
+                      CursorCase{"ctrl_home", Qt::Key_Home, Qt::ControlModifier, {4, 7}, {1, 1}},
+                      CursorCase{"page_up", Qt::Key_PageUp, Qt::NoModifier, {3, 7}, {3, 1}},
+                      CursorCase{"right", Qt::Key_Right, Qt::NoModifier, {1, 1}, {2, 1}},
+                      CursorCase{"down", Qt::Key_Down, Qt::NoModifier, {1, 1}, {1, 2}},
+                      CursorCase{"ctrl_end", Qt::Key_End, Qt::ControlModifier, {1, 1}, {4, 7}}),
+    [](const auto& row) { return RowName(row.param.name); });
+
+TEST(VclStringGrid, CellsAreAddressedColumnFirstAndTheUserEditsNone) {
+    Grid g;
+    g.grid.setCells(3, 1, "7");
+    EXPECT_EQ(Str(g.grid.Cells(3, 1)), "7");
+    EXPECT_EQ(g.grid.item(1, 3)->text(), "7") << "column 3, row 1";
+    EXPECT_EQ(Str(g.grid.Cells(1, 3)), "");
+    g.grid.setCells(9, 9, "outside");
+    EXPECT_EQ(Str(g.grid.Cells(9, 9)), "");
+
+    g.grid.setCurrentCell(1, 3);
+    Type(&g.grid, "45");
+    Key(&g.grid, Qt::Key_F2);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, g.grid.visualItemRect(g.grid.item(1, 3)).center(),
+                      QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.grid.viewport(), &twice);
+    ProcessEvents();
+    EXPECT_EQ(g.grid.viewport()->findChild<QLineEdit*>(), nullptr) << "an editor opened";
+    EXPECT_EQ(Str(g.grid.Cells(3, 1)), "7");
+}
+
+TEST(VclStringGrid, OnlyTheInnerCellsCanBeSelectedOrClickedCurrent) {
+    Grid g;
+    g.grid.selectAll();
+    const auto selected = g.grid.selectedItems();
+    EXPECT_EQ(selected.size(), 4 * 7);
+    for (const QTableWidgetItem* it : selected)
+        EXPECT_TRUE(it->row() > 0 && it->column() > 0) << it->row() << ", " << it->column();
+
+    g.grid.setCurrentCell(2, 2);
+    for (const auto& [col, row] : {std::pair{0, 0}, std::pair{3, 0}, std::pair{0, 4}}) {
+        QMouseEvent press(QEvent::MouseButtonPress, g.grid.visualItemRect(g.grid.item(row, col)).center(),
+                          QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(g.grid.viewport(), &press);
+        EXPECT_EQ(g.Current(), (std::pair{2, 2})) << "a click on " << col << ", " << row;
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, g.grid.visualItemRect(g.grid.item(5, 4)).center(), QPointF(),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g.grid.viewport(), &press);
+    EXPECT_EQ(g.Current(), (std::pair{4, 5}));
+}
+
+TEST(VclStringGrid, TabLeavesTheGrid) {
+    Grid g;
+    if (!g.Active())
+        GTEST_SKIP() << "the platform does not activate windows";
+    g.grid.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return g.grid.hasFocus(); }));
+    Key(&g.grid, Qt::Key_Tab);
+    EXPECT_TRUE(ProcessUntil([&] { return g.after.hasFocus(); }));
+    EXPECT_EQ(g.Current(), (std::pair{1, 1})) << "the current cell did not move";
 }
 
 // ---------------------------------------------------------------------------------------------------
