@@ -1,11 +1,8 @@
 #include "link/Unit2.h"
 
-<<<<<<< HEAD
 #include "console/Unit1.h"
 #include "console/Unit3.h"
-=======
 #include "console/Unit4.h"
->>>>>>> schedules
 #include "link/LineWrite.h"
 #include "link/Protocol.h"
 #include "link/ReceiveBuffer.h"
