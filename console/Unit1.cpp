@@ -6,7 +6,13 @@
 #include "link/Protocol.h"
 #include "link/ReceiveBuffer.h"
 #include "link/Unit2.h"
+#include "platform/cport/TComPort.h"
+#include "platform/winapi/Cp1250.h"
 #include "platform/winapi/Sleep.h"
+#include "platform/winapi/WindowCalls.h"
+#include "relay/DisplayRelay.h"
+#include "relay/DisplayText.h"
+#include "relay/PlayerQueries.h"
 #include "schedules/Unit6.h"
 
 TForm1* Form1 = nullptr;
@@ -36,6 +42,8 @@ void TForm1::BindEvents() {
     vcl::Bind(Kikapcsol1, &QAction::triggered, this, &TForm1::Kikapcsol1Click);
     vcl::Bind(Bellt1, &QAction::triggered, this, &TForm1::Bellt1Click);
     vcl::Bind(About1, &QAction::triggered, this, &TForm1::About1Click);
+    vcl::Bind(CheckBox1, &TCheckBox::OnClick, this, &TForm1::CheckBox1Click);
+    vcl::Bind(Timer2, &TTimer::OnTimer, this, &TForm1::Timer2Timer);
 }
 
 void TForm1::FormCreate(TObject*) {
@@ -138,4 +146,85 @@ void TForm1::Bellt1Click(TObject*) {
 
 void TForm1::About1Click(TObject*) {
     ::Form5->ShowModal();
+}
+
+// The media player relay. While the relay box is ticked the device's display shows the playing
+// track, one frame every 500 ms; the menus that would write to the line meanwhile are disabled.
+void TForm1::SetRelayMenusEnabled(bool enabled) {
+    Diagnosztika1->setEnabled(enabled);
+    About1->setEnabled(enabled);
+    Rendszer1->setEnabled(enabled);
+    Idzts1->menuAction()->setEnabled(enabled);
+}
+
+void TForm1::CheckBox1Click(TObject*) {
+    if (CheckBox1->Checked()) {
+        SetRelayMenusEnabled(false);
+        try {
+            WriteChar(*::Form2->ComPort1, Protocol::CmdDisplayBegin);
+        } catch (const EComPort&) {
+            SwitchRelayOffAfterFailure();
+            throw;
+        }
+        Sleep(10);
+        Timer2->setEnabled(true);
+        return;
+    }
+    SetRelayMenusEnabled(true);
+    StatusBar1->setSimpleText(QStringLiteral(" Nincs hiba"));
+    Edit1->hide();
+    Timer2->setEnabled(false);
+    if (relayLineFailed_)
+        return;
+    Sleep(500);
+    WriteChar(*::Form2->ComPort1, Protocol::CmdDisplayEnd);
+}
+
+// A line that fails while the relay runs would fail again on every tick: the relay switches itself
+// off instead (without giving the display back, which would fail as well), and the one failure is
+// reported by the caller.
+void TForm1::SwitchRelayOffAfterFailure() {
+    relayLineFailed_ = true;
+    CheckBox1->setChecked(false);
+    relayLineFailed_ = false;
+}
+
+void TForm1::Timer2Timer(TObject*) {
+    PlayerWindow = FindWindowA(PlayerWindowClass, nullptr);
+    if (SendMessageA(PlayerWindow, WM_USER, 0, PlayerMessage::Version) == 0) {
+        StatusBar1->setSimpleText(QStringLiteral(" A Művelethez a Winampnak futnia kell"));
+        return;
+    }
+    if (SendMessageA(PlayerWindow, WM_USER, 0, PlayerMessage::PlayingState) != PlayerMessage::Playing) {
+        StatusBar1->setSimpleText(QStringLiteral(" A Művelethez a Winampnak PLAY módban kell lennie"));
+        return;
+    }
+    Edit1->show();
+    const std::string title = GetPlayerTitle();
+    GetPlayerInfo();
+    GetPlayerTimes();
+    ScrollText = Relay::BuildScrollText(title);
+    Relay::ScrollStep(ScrollText, ScrollPos, DisplayLine1);
+    Edit1->setText(QString::fromStdString(winapi::FromCp1250(DisplayLine1)));
+    DisplayLine2 = Relay::BuildDisplayLine2(SampleRate, BitRate, RemainingMinutes, RemainingSeconds);
+    try {
+        SendDisplayFrame();
+    } catch (const EComPort&) {
+        SwitchRelayOffAfterFailure();
+        throw;
+    }
+}
+
+// The frame goes out whole on every sending tick, each character alone and followed by 10 ms. Title
+// characters go out as they came, those in the command range too.
+void TForm1::SendDisplayFrame() {
+    TComPort& port = *::Form2->ComPort1;
+    WriteChar(port, Protocol::CmdDisplayFrame);
+    Sleep(10);
+    for (const std::string* line : {&DisplayLine1, &DisplayLine2}) {
+        for (char c : *line) {
+            WriteChar(port, c);
+            Sleep(10);
+        }
+    }
 }

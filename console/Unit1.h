@@ -27,11 +27,20 @@ public:
     void Kikapcsol1Click(TObject* Sender);
     void Bellt1Click(TObject* Sender);
     void About1Click(TObject* Sender);
+    void CheckBox1Click(TObject* Sender);
+    void Timer2Timer(TObject* Sender);
 
 private:
     void BindEvents();
     bool RelayRefuses();
     void SetScheduleMode(char mode, TMenuItem* chosen);
+    void SetRelayMenusEnabled(bool enabled);
+    void SendDisplayFrame();
+    void SwitchRelayOffAfterFailure();
+
+    // Set while the relay switches itself off because the line failed: the display cannot be given
+    // back then, and the failure has been reported once already.
+    bool relayLineFailed_ = false;
 };
 
 extern TForm1* Form1;

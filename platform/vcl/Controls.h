@@ -74,7 +74,11 @@ class TEdit : public QLineEdit {
 public:
     explicit TEdit(QWidget* parent = nullptr);
     QString Text() const { return text(); }
-    void setText(const QString& t) { QLineEdit::setText(t); }
+    // As the program sets it, the text shows from its beginning.
+    void setText(const QString& t) {
+        QLineEdit::setText(t);
+        setCursorPosition(0);
+    }
 };
 
 // One panel of simple text along the bottom of a window.

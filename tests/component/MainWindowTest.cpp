@@ -15,7 +15,7 @@ namespace {
 
 class MainWindow : public ScriptedLineTest {
 protected:
-    // A relay that runs, for the guard: the box ticked with no handler behind it yet.
+    // A relay that runs, for the guard: the box ticked without the relay's own switching on.
     void TickRelayBox() {
         QSignalBlocker quiet(Form1->CheckBox1);
         Form1->CheckBox1->setChecked(true);
@@ -234,24 +234,15 @@ TEST_F(MainWindow, RelayGuardRefusesBothTransfersAndOneTimerEndsTheText) {
     EXPECT_FALSE(Form1->Timer3->Enabled());
 }
 
-TEST_F(MainWindow, ExitUnticksTheRelayBoxAndEndsTheLoop) {
-    TickRelayBox();
-    int unticked = 0;
-    QObject::connect(Form1->CheckBox1, &TCheckBox::toggled, Form1, [&] { ++unticked; });
+// With the relay on, both ways out switch it off first (see the relay's tests).
+TEST_F(MainWindow, ExitAndCaptionBoxEndTheProgramAndSendNothingWithTheRelayOff) {
     Form1->Show();
     Form1->Kilp1->trigger();
-    EXPECT_EQ(unticked, 1);
-    EXPECT_FALSE(Form1->CheckBox1->Checked());
     EXPECT_FALSE(Form1->isVisible());
-    EXPECT_EQ(transcript->Text(), "") << "with no relay running nothing is sent";
-}
-
-TEST_F(MainWindow, CaptionBoxLeavesAsExitDoes) {
-    TickRelayBox();
     Form1->Show();
     PressCaptionBox(Form1);
-    EXPECT_FALSE(Form1->CheckBox1->Checked());
     EXPECT_FALSE(Form1->isVisible());
+    EXPECT_EQ(transcript->Text(), "");
 }
 
 // Against the simulated device.
