@@ -55,7 +55,8 @@ start_x() {
 
 start_devsim() {
   "$DEVSIM" --link "$E2E_TMP/com2" >"$E2E_TMP/devsim.log" 2>&1 &
-  E2E_PIDS+=($!)
+  DEVSIM_PID=$!
+  E2E_PIDS+=($DEVSIM_PID)
   wait_for 10 test -L "$E2E_TMP/com2" || fail "devsim did not start"
   DEVSIM_PTY=$(readlink "$E2E_TMP/com2")
 }

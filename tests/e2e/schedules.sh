@@ -118,7 +118,12 @@ start_tavrin
 open_schedules
 schedule_parts cleared
 
+# The device holds its answer back for a moment, so that the progress window can be seen.
+kill -STOP "$DEVSIM_PID"
 at 373 468 # "Letölt"
+wait_for 5 window_id "Adatok Küldés" || fail "Letölt showed no progress window"
+window_shot progress "$(window_id "Adatok Küldés")"
+kill -CONT "$DEVSIM_PID"
 wait_for 5 devsim_has '^FC schedule-read' || fail "Letölt did not reach the device"
 wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Adatok Küldés'" || fail "the progress window stayed"
 schedule_parts downloaded
