@@ -63,6 +63,8 @@ template <typename Call> qint64 Timed(Call call) {
 
 // What one bounded query may take on a busy machine: the bound and some scheduling slack.
 constexpr qint64 BoundWithSlack = 350;
+// What a query that waited for the bound takes at least: the bus's timers may fire a little early.
+constexpr qint64 WaitedTheBound = winapi::CallBound.count() * 4 / 5;
 
 class Mpris : public ::testing::Test {
 protected:
@@ -247,7 +249,7 @@ TEST_F(StuckPlayers, HungPlayerCostsTheBoundOnceNotEveryTick) {
 
     HWND window = nullptr;
     const qint64 first = Timed([&] { window = Search(); });
-    EXPECT_GE(first, winapi::CallBound.count() - 5) << "the first search did wait for its answer";
+    EXPECT_GE(first, WaitedTheBound) << "the first search did wait for its answer";
     EXPECT_LT(first, BoundWithSlack);
     ASSERT_NE(window, nullptr) << "a hung player is still found";
 
@@ -270,7 +272,7 @@ TEST_F(StuckPlayers, HungPlayerCostsTheBoundOnceNotEveryTick) {
     // After the pause it is asked once more, and left alone again when it still does not answer.
     QThread::msleep(static_cast<unsigned long>(winapi::QuietRetry.count()));
     const qint64 retry = Timed([&] { EXPECT_EQ(Search(), window); });
-    EXPECT_GE(retry, winapi::CallBound.count() - 5);
+    EXPECT_GE(retry, WaitedTheBound);
     EXPECT_LT(retry, BoundWithSlack);
     EXPECT_LT(Timed([] { RunTickQueries(); }), winapi::CallBound.count() / 4);
 }
