@@ -101,23 +101,144 @@ bool OwnerGone(const QDBusMessage& reply) {
             reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"));
 }
 
+// No answer within the bound, or none to be had over the connection.
+bool RanOut(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::InvalidMessage ||
+           (reply.type() == QDBusMessage::ErrorMessage &&
+            (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+             reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Timeout") ||
+             reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.Disconnected")));
+}
+
+QString UniqueOwner(const QDBusMessage& reply) {
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return {};
+    return reply.arguments().at(0).toString();
+}
+
+std::string CaptionOf(const QVariantMap& metadata) {
+    qint64 track = 1;
+    qint64 number = 0;
+    bool numbered = false;
+    if (ToInteger(metadata.value(QStringLiteral("xesam:trackNumber")), number)) {
+        numbered = true;
+    } else if (metadata.contains(QStringLiteral("xesam:tracknumber"))) {
+        number = metadata.value(QStringLiteral("xesam:tracknumber")).toString().toLongLong(&numbered);
+    }
+    if (numbered)
+        track = number;
+
+    const QString artist = Artist(metadata.value(QStringLiteral("xesam:artist")));
+    const QString title = metadata.value(QStringLiteral("xesam:title")).toString();
+    QString caption = QString::number(track) + QStringLiteral(". ");
+    if (!artist.isEmpty())
+        caption += artist + QStringLiteral(" - ");
+    caption += title + QStringLiteral(" - Winamp");
+    return winapi::ToCp1250(caption.toStdString());
+}
+
 } // namespace
 
 namespace winapi {
 
-MprisPlayers::MprisPlayers() : bus_(QDBusConnection::sessionBus()) {}
+MprisPlayers::MprisPlayers() : bus_(QDBusConnection::sessionBus()) {
+    if (!bus_.isConnected())
+        return;
+    // Subscribed before anything is asked, so that no change can fall between an answer and the
+    // signals that follow it.
+    bus_.connect(BusService, BusPath, BusService, QStringLiteral("NameOwnerChanged"), this,
+                 SLOT(NameOwnerChanged(QString, QString, QString)));
+    bus_.connect(QString(), PlayerPath, Properties, QStringLiteral("PropertiesChanged"), {PlayerInterface},
+                 QString(), this, SLOT(PropertiesChanged(QDBusMessage)));
+}
 
-HWND MprisPlayers::HandleFor(const QString& uniqueName) {
-    auto it = std::find_if(players_.begin(), players_.end(),
-                           [&](const Player& p) { return p.busName == uniqueName; });
-    if (it == players_.end()) {
-        players_.push_back(Player{uniqueName, false});
-        it = players_.end() - 1;
+bool MprisPlayers::ListPlayers() {
+    const QDBusMessage listed = bus_.call(
+        QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("ListNames")),
+        QDBus::Block, Bound());
+    if (listed.type() != QDBusMessage::ReplyMessage || listed.arguments().isEmpty())
+        return false;
+
+    std::vector<std::pair<QString, QDBusPendingCall>> asked;
+    for (const QString& name : listed.arguments().at(0).toStringList()) {
+        if (!name.startsWith(PlayerPrefix) && name != RatesService)
+            continue;
+        QDBusMessage ask =
+            QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("GetNameOwner"));
+        ask.setArguments({name});
+        asked.emplace_back(name, bus_.asyncCall(ask, Bound()));
     }
-    if (it->gone)
+    for (auto& [name, call] : asked) {
+        call.waitForFinished();
+        const QString owner = UniqueOwner(call.reply());
+        if (owner.isEmpty())
+            continue; // left the bus in between
+        if (name == RatesService)
+            ratesOwner_ = owner;
+        else
+            owners_[name] = owner;
+    }
+    listed_ = true;
+    return true;
+}
+
+void MprisPlayers::NameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner) {
+    if (name.startsWith(QLatin1Char(':'))) {
+        // A unique name is never given twice: once it has no owner, its process has left the bus.
+        if (newOwner.isEmpty()) {
+            if (Player* player = FindByBusName(name))
+                player->gone = true;
+        }
+        return;
+    }
+    if (name == RatesService) {
+        ratesOwner_ = newOwner;
+        return;
+    }
+    if (!name.startsWith(PlayerPrefix))
+        return;
+    if (!newOwner.isEmpty()) {
+        owners_[name] = newOwner;
+        return;
+    }
+    const auto known = owners_.find(name);
+    if (known != owners_.end() && known->second == oldOwner)
+        owners_.erase(known);
+}
+
+void MprisPlayers::PropertiesChanged(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() < 2 || arguments.at(0).toString() != PlayerInterface)
+        return;
+    Player* player = FindByBusName(message.service());
+    if (player == nullptr || player->gone)
+        return;
+    // A GetAll that answered before this signal was sent holds older values: it goes in first.
+    Settle(*player, false);
+    Apply(*player, ToMap(arguments.at(1)));
+    // A property announced as changed without its value is asked for again by the next search.
+    if (arguments.size() > 2) {
+        const QStringList dropped = arguments.at(2).toStringList();
+        if (dropped.contains(QStringLiteral("PlaybackStatus")) ||
+            dropped.contains(QStringLiteral("Metadata")))
+            player->filled = false;
+    }
+}
+
+std::size_t MprisPlayers::PlayerOf(const QString& uniqueName) {
+    const auto it = std::find_if(players_.begin(), players_.end(),
+                                 [&](const Player& p) { return p.busName == uniqueName; });
+    if (it != players_.end())
+        return static_cast<std::size_t>(it - players_.begin());
+    players_.push_back(Player{});
+    players_.back().busName = uniqueName;
+    return players_.size() - 1;
+}
+
+HWND MprisPlayers::HandleOf(std::size_t index) const {
+    if (players_[index].gone)
         return nullptr;
-    const auto index = static_cast<std::uintptr_t>(it - players_.begin()) + 1;
-    return reinterpret_cast<HWND>(index);
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(index) + 1);
 }
 
 MprisPlayers::Player* MprisPlayers::Find(HWND window) {
@@ -128,6 +249,70 @@ MprisPlayers::Player* MprisPlayers::Find(HWND window) {
     return p.gone ? nullptr : &p;
 }
 
+MprisPlayers::Player* MprisPlayers::FindByBusName(const QString& uniqueName) {
+    const auto it = std::find_if(players_.begin(), players_.end(),
+                                 [&](const Player& p) { return p.busName == uniqueName; });
+    return it == players_.end() ? nullptr : &*it;
+}
+
+void MprisPlayers::Ask(Player& player) {
+    if (player.gone || player.asked || (player.filled && !player.quiet))
+        return;
+    if (player.quiet && Clock::now() < player.askAgain)
+        return;
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(player.busName, PlayerPath, Properties, QStringLiteral("GetAll"));
+    call.setArguments({PlayerInterface});
+    player.asked = bus_.asyncCall(call, Bound());
+}
+
+void MprisPlayers::Settle(Player& player, bool wait) {
+    if (!player.asked)
+        return;
+    if (wait)
+        player.asked->waitForFinished();
+    if (!player.asked->isFinished())
+        return;
+    const QDBusMessage reply = player.asked->reply();
+    player.asked.reset();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+        player.state = PlayerMessage::Stopped;
+        player.hasLength = false;
+        player.caption = CaptionOf({});
+        Apply(player, ToMap(reply.arguments().at(0)));
+        player.filled = true;
+        player.quiet = false;
+    } else if (OwnerGone(reply)) {
+        player.gone = true;
+    } else {
+        // Run out, or refused: either way no state to go by.
+        MarkQuiet(player);
+    }
+}
+
+void MprisPlayers::MarkQuiet(Player& player) {
+    player.quiet = true;
+    player.askAgain = Clock::now() + QuietRetry;
+}
+
+bool MprisPlayers::Answering(const Player& player) {
+    return !player.gone && player.filled && !player.quiet;
+}
+
+void MprisPlayers::Apply(Player& player, const QVariantMap& properties) {
+    const auto status = properties.find(QStringLiteral("PlaybackStatus"));
+    if (status != properties.end())
+        player.state = PlayingState(status->toString());
+    const auto metadata = properties.find(QStringLiteral("Metadata"));
+    if (metadata != properties.end()) {
+        const QVariantMap track = ToMap(*metadata);
+        qint64 length = 0;
+        player.hasLength = ToInteger(track.value(QStringLiteral("mpris:length")), length);
+        player.lengthMicroseconds = length;
+        player.caption = CaptionOf(track);
+    }
+}
+
 QDBusMessage MprisPlayers::Call(Player& player, const QString& path, const QString& interface,
                                 const QString& method, const QVariantList& arguments) {
     QDBusMessage call = QDBusMessage::createMethodCall(player.busName, path, interface, method);
@@ -135,102 +320,64 @@ QDBusMessage MprisPlayers::Call(Player& player, const QString& path, const QStri
     QDBusMessage reply = bus_.call(call, QDBus::Block, Bound());
     if (OwnerGone(reply))
         player.gone = true;
+    else if (RanOut(reply))
+        MarkQuiet(player);
     return reply;
-}
-
-QVariant MprisPlayers::PlayerProperty(Player& player, const QString& name) {
-    return Unwrapped(Call(player, PlayerPath, Properties, QStringLiteral("Get"), {PlayerInterface, name}));
-}
-
-QString MprisPlayers::OwnerOf(const QString& name, const QStringList& listed) {
-    // Player names change hands when their owner leaves the bus, and a unique name is never given
-    // twice: an owner that is still listed still holds the name, and the daemon need not be asked.
-    const auto known = owners_.find(name);
-    if (known != owners_.end() && listed.contains(known->second))
-        return known->second;
-    QDBusMessage ask =
-        QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("GetNameOwner"));
-    ask.setArguments({name});
-    const QDBusMessage reply = bus_.call(ask, QDBus::Block, Bound());
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
-        owners_.erase(name);
-        return {};
-    }
-    return owners_[name] = reply.arguments().at(0).toString();
 }
 
 HWND MprisPlayers::FindWindowA(LPCSTR className, LPCSTR /*windowName*/) {
     if (className == nullptr || std::strcmp(className, PlayerWindowClass) != 0 || !bus_.isConnected())
         return nullptr;
-
-    const QDBusMessage listed = bus_.call(
-        QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("ListNames")),
-        QDBus::Block, Bound());
-    if (listed.type() != QDBusMessage::ReplyMessage || listed.arguments().isEmpty())
+    if (!listed_ && !ListPlayers())
         return nullptr;
-    const QStringList all = listed.arguments().at(0).toStringList();
 
-    QStringList names;
-    for (const QString& name : all) {
-        if (name.startsWith(PlayerPrefix))
-            names << name;
-    }
-    names.sort();
     // One process may hold several player names; it is one player, found under its first name.
-    QStringList owners;
-    for (const QString& name : names) {
-        const QString owner = OwnerOf(name, all);
-        if (!owner.isEmpty() && !owners.contains(owner))
-            owners << owner;
+    std::vector<std::size_t> found;
+    for (const auto& [name, owner] : owners_) {
+        const std::size_t index = PlayerOf(owner);
+        if (!players_[index].gone && std::find(found.begin(), found.end(), index) == found.end())
+            found.push_back(index);
     }
-    ratesOwner_ = all.contains(RatesService) ? OwnerOf(RatesService, all) : QString();
-
-    if (owners.isEmpty())
-        return nullptr;
-    if (owners.size() == 1)
-        return HandleFor(owners.front());
-
-    // Several players: the one that plays, else the first. All are asked at once, so one that does
-    // not answer costs one bound per search, not one per player; the first that plays ends the
-    // search without waiting for the rest.
-    std::vector<QDBusPendingCall> asked;
-    asked.reserve(owners.size());
-    for (const QString& owner : owners) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(owner, PlayerPath, Properties, QStringLiteral("Get"));
-        call.setArguments({PlayerInterface, QStringLiteral("PlaybackStatus")});
-        asked.push_back(bus_.asyncCall(call, Bound()));
+    // Players not known yet are all asked at once, so that one that does not answer costs one bound
+    // per search, not one per player.
+    for (const std::size_t index : found)
+        Ask(players_[index]);
+    // The one that plays, else the first. The answers are waited for in turn, and the first player
+    // that plays ends the search without waiting for the rest.
+    for (const std::size_t index : found) {
+        Settle(players_[index], true);
+        if (Answering(players_[index]) && players_[index].state == PlayerMessage::Playing)
+            return HandleOf(index);
     }
-    for (qsizetype i = 0; i < owners.size(); ++i) {
-        asked[i].waitForFinished();
-        if (PlayingState(Unwrapped(asked[i].reply()).toString()) == PlayerMessage::Playing)
-            return HandleFor(owners[i]);
+    for (const std::size_t index : found) {
+        if (!players_[index].gone)
+            return HandleOf(index);
     }
-    return HandleFor(owners.front());
+    return nullptr;
 }
 
 LRESULT MprisPlayers::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Player* player = Find(window);
     if (player == nullptr || message != WM_USER)
         return 0;
+    Settle(*player, false);
+    if (!Answering(*player))
+        return 0;
     switch (lParam) {
-    case PlayerMessage::Version: {
-        const QDBusMessage reply = Call(*player, PlayerPath, Properties, QStringLiteral("Get"),
-                                        {RootInterface, QStringLiteral("Identity")});
-        return reply.type() == QDBusMessage::ReplyMessage ? AnsweringVersion : 0;
-    }
+    case PlayerMessage::Version:
+        return AnsweringVersion;
     case PlayerMessage::PlayingState:
-        return PlayingState(PlayerProperty(*player, QStringLiteral("PlaybackStatus")).toString());
+        return player->state;
     case PlayerMessage::OutputTime: {
         qint64 microseconds = 0;
         if (wParam == PlayerMessage::OutputTimePosition) {
-            // Position changes without a signal: it is read anew every time.
-            if (ToInteger(PlayerProperty(*player, QStringLiteral("Position")), microseconds))
+            // The position changes without a signal: it is asked for every time.
+            const QDBusMessage reply = Call(*player, PlayerPath, Properties, QStringLiteral("Get"),
+                                            {PlayerInterface, QStringLiteral("Position")});
+            if (ToInteger(Unwrapped(reply), microseconds))
                 return Saturated(microseconds / 1000);
-        } else if (wParam == PlayerMessage::OutputTimeLength) {
-            const QVariantMap metadata = ToMap(PlayerProperty(*player, QStringLiteral("Metadata")));
-            if (ToInteger(metadata.value(QStringLiteral("mpris:length")), microseconds))
-                return Saturated(microseconds / 1000000);
+        } else if (wParam == PlayerMessage::OutputTimeLength && player->hasLength) {
+            return Saturated(player->lengthMicroseconds / 1000000);
         }
         return 0;
     }
@@ -257,42 +404,23 @@ LRESULT MprisPlayers::StreamInfo(Player& player, WPARAM selector) {
     return Saturated(value / 1000);
 }
 
-std::string MprisPlayers::Caption(Player& player) {
-    const QVariant answer = PlayerProperty(player, QStringLiteral("Metadata"));
-    if (!answer.isValid())
-        return {};
-    const QVariantMap metadata = ToMap(answer);
-
-    qint64 track = 1;
-    qint64 number = 0;
-    bool numbered = false;
-    if (ToInteger(metadata.value(QStringLiteral("xesam:trackNumber")), number)) {
-        numbered = true;
-    } else if (metadata.contains(QStringLiteral("xesam:tracknumber"))) {
-        number = metadata.value(QStringLiteral("xesam:tracknumber")).toString().toLongLong(&numbered);
-    }
-    if (numbered)
-        track = number;
-
-    const QString artist = Artist(metadata.value(QStringLiteral("xesam:artist")));
-    const QString title = metadata.value(QStringLiteral("xesam:title")).toString();
-    QString caption = QString::number(track) + QStringLiteral(". ");
-    if (!artist.isEmpty())
-        caption += artist + QStringLiteral(" - ");
-    caption += title + QStringLiteral(" - Winamp");
-    return ToCp1250(caption.toStdString());
+const std::string& MprisPlayers::Caption(HWND window) {
+    static const std::string none;
+    Player* player = Find(window);
+    if (player == nullptr)
+        return none;
+    Settle(*player, false);
+    return Answering(*player) ? player->caption : none;
 }
 
 int MprisPlayers::GetWindowTextLengthA(HWND window) {
-    Player* player = Find(window);
-    return player ? static_cast<int>(Caption(*player).size()) : 0;
+    return static_cast<int>(Caption(window).size());
 }
 
 int MprisPlayers::GetWindowTextA(HWND window, LPSTR buffer, int size) {
     if (buffer == nullptr || size <= 0)
         return 0;
-    Player* player = Find(window);
-    const std::string caption = player ? Caption(*player) : std::string();
+    const std::string& caption = Caption(window);
     const auto copied = std::min<std::size_t>(caption.size(), static_cast<std::size_t>(size) - 1);
     std::memcpy(buffer, caption.data(), copied);
     buffer[copied] = '\0';

@@ -6,7 +6,9 @@
 // the class PlayerWindowClass. Error contract: nothing here raises. Every bus call is bounded at
 // CallBound; a call that runs out, a query on the null handle and a query on a player that has left
 // the bus all answer 0 (an empty caption for the text calls). A player that has left the bus stays
-// the null handle from then on, even if a new process takes its bus name.
+// the null handle from then on, even if a new process takes its bus name. A player that lets a call
+// run out answers 0 to everything, without being asked, until a search asks it again after QuietRetry
+// and it answers.
 //
 // Tests put a scripted stand-in of the four calls in place with winapi::SetWindowCalls.
 #pragma once
@@ -61,6 +63,8 @@ namespace winapi {
 
 // How long one bus call may take before it counts as unanswered.
 constexpr std::chrono::milliseconds CallBound{100};
+// How long a player that let a call run out is left alone, answering 0, before it is asked again.
+constexpr std::chrono::milliseconds QuietRetry{5000};
 
 // The four calls as one replaceable set.
 class WindowCalls {

@@ -1,5 +1,6 @@
 // What the player queries cost against a real player: mpv on a private session bus, asked over the
-// one connection the window layer keeps. Reports, judges nothing.
+// one connection the window layer keeps. Reports, judges nothing. The search, the caption and the
+// track length answer from what the players announced; the position is asked of mpv every time.
 #include "platform/winapi/WindowCalls.h"
 #include "relay/PlayerQueries.h"
 #include "tests/support/MediaPlayers.h"
@@ -10,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -23,17 +25,30 @@ bool Ready(benchmark::State& state) {
     return true;
 }
 
+// One sending tick's queries (search, version, playing state, title, stream values, times), timed
+// alone; between two of them the event loop takes in what the bus has sent, as between two ticks.
 void TickQueries(benchmark::State& state) {
     if (!Ready(state))
         return;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(RunTickQueries());
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    double spent = 0;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        const std::string title = RunTickQueries();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        spent += took.count();
+        if (title.empty()) {
+            state.SkipWithError("the tick did not reach the title: mpv is not playing");
+            return;
+        }
+    }
+    const double milliseconds = spent * 1000 / static_cast<double>(state.iterations());
+    state.counters["tick_ms"] = milliseconds;
     // Against the 330 ms that a sending tick spends in its pauses anyway.
-    state.counters["share_of_330ms_pauses"] = spent.count() / static_cast<double>(state.iterations()) / 330.0;
+    state.counters["share_of_330ms_pauses"] = milliseconds / 330.0;
 }
-BENCHMARK(TickQueries)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(TickQueries)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 void Search(benchmark::State& state) {
     if (!Ready(state))

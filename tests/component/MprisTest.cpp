@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,8 @@ template <typename Call> qint64 Timed(Call call) {
 
 // What one bounded query may take on a busy machine: the bound and some scheduling slack.
 constexpr qint64 BoundWithSlack = 350;
+// What a query that waited for the bound takes at least: the bus's timers may fire a little early.
+constexpr qint64 WaitedTheBound = winapi::CallBound.count() * 4 / 5;
 
 class Mpris : public ::testing::Test {
 protected:
@@ -72,10 +76,17 @@ protected:
         track_ = MakeTaggedTrack(g_bus->Folder(), "Őszi dal", "Ária Éva", 7, TrackSeconds);
         if (track_.empty())
             GTEST_SKIP() << "sox is not installed or could not write the track";
+        // What players of an earlier test did is taken in before this one starts.
+        BetweenTicks();
     }
-    std::unique_ptr<Mpv> StartMpv() {
-        auto mpv = std::make_unique<Mpv>(*g_bus, track_);
+    // mpv playing `files` (the test track alone by default), with the loop run once after it came
+    // up, as between two ticks.
+    std::unique_ptr<Mpv> StartMpv(std::vector<std::string> files = {}) {
+        if (files.empty())
+            files.push_back(track_);
+        auto mpv = std::make_unique<Mpv>(*g_bus, files);
         EXPECT_TRUE(mpv->Ok()) << "mpv did not come up playing on the bus";
+        BetweenTicks();
         return mpv;
     }
     std::string track_;
@@ -107,24 +118,55 @@ TEST_F(Mpris, CaptionInWindows1250) {
     EXPECT_EQ(std::string(small), caption.substr(0, 5));
 }
 
-TEST_F(Mpris, PlayingPausedAndStopped) {
+// Each change is made on the player and then the loop runs once, as between two ticks; the next
+// tick's queries must see it.
+TEST_F(Mpris, PauseAndPlaySeenAtTheNextTick) {
     auto mpv = StartMpv();
     const HWND window = Search();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Playing);
+    const std::string title = RunTickQueries();
+    EXPECT_FALSE(title.empty()) << "a playing player: the tick reads the title";
 
     ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Pause"));
     ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Paused"));
+    BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Paused);
     EXPECT_EQ(Search(), window) << "a paused player alone is still the window";
+    EXPECT_EQ(RunTickQueries(), "") << "the tick stops at the playing state";
 
     ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Play"));
     ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Playing"));
+    BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Playing);
+    EXPECT_EQ(RunTickQueries(), title);
 
     ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Stop"));
     ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Stopped"));
+    BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Stopped);
     EXPECT_NE(Ask(window, PlayerMessage::Version), 0) << "a stopped player still answers";
+}
+
+TEST_F(Mpris, TrackChangeSeenAtTheNextTick) {
+    const std::string second = MakeTaggedTrack(g_bus->Folder(), "Tél", "Béla", 8, 2 * TrackSeconds);
+    ASSERT_FALSE(second.empty());
+    auto mpv = StartMpv({track_, second});
+    const HWND window = Search();
+    const std::string first = CaptionOf(window);
+    EXPECT_TRUE(first == Caption1 || first == Caption7) << ::testing::PrintToString(first);
+    EXPECT_EQ(RunTickQueries(), first.substr(0, first.size() - 9));
+    EXPECT_EQ(TrackLength, TrackSeconds);
+
+    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Next"));
+    ASSERT_TRUE(g_bus->WaitForTitle(Mpv::BusName, "Tél"));
+    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Playing"));
+    BetweenTicks();
+    const std::string caption = CaptionOf(window);
+    EXPECT_TRUE(caption == "1. B\xE9la - T\xE9l - Winamp" || caption == "8. B\xE9la - T\xE9l - Winamp")
+        << ::testing::PrintToString(caption);
+    EXPECT_EQ(RunTickQueries(), caption.substr(0, caption.size() - 9));
+    EXPECT_EQ(TrackLength, 2 * TrackSeconds);
+    EXPECT_LT(TrackPosition, TrackSeconds) << "the position is the new track's";
 }
 
 TEST_F(Mpris, PositionInMillisecondsLengthInSeconds) {
@@ -135,8 +177,14 @@ TEST_F(Mpris, PositionInMillisecondsLengthInSeconds) {
     waited.start();
     while (g_bus->PlayerProperty(Mpv::BusName, "Position").toLongLong() < 300000 && waited.elapsed() < 5000)
         QThread::msleep(10);
+    // The position is not announced: it moves from one query to the next without the loop running.
+    const LRESULT before = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+    QThread::msleep(200);
+    EXPECT_GE(Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition), before + 100);
+
     ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Pause"));
     ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Paused"));
+    BetweenTicks();
     // Paused, the position stands still and reads the same both ways.
     const qlonglong microseconds = g_bus->PlayerProperty(Mpv::BusName, "Position").toLongLong();
     ASSERT_GE(microseconds, 300000);
@@ -156,12 +204,14 @@ TEST_F(Mpris, PositionInMillisecondsLengthInSeconds) {
     EXPECT_EQ(BitRate, 0);
 }
 
-TEST_F(Mpris, PlayerQuittingBetweenQueries) {
+TEST_F(Mpris, PlayerQuitting) {
     auto mpv = StartMpv();
     const HWND window = Search();
     ASSERT_NE(Ask(window, PlayerMessage::Version), 0);
 
+    // Gone between two ticks: the bus daemon's word is enough, no query goes to the player.
     mpv->Quit();
+    BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::Version), 0);
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), 0);
     EXPECT_EQ(GetWindowTextLengthA(window), 0);
@@ -176,34 +226,55 @@ TEST_F(Mpris, PlayerQuittingBetweenQueries) {
     EXPECT_NE(next, window);
     EXPECT_EQ(Ask(window, PlayerMessage::Version), 0);
     EXPECT_NE(Ask(next, PlayerMessage::Version), 0);
+
+    // Gone within a tick, before the loop could take the daemon's word in: the position, asked of
+    // the player itself, answers 0 at once, and the handle is dead from then on.
+    again->Quit();
+    LRESULT position = -1;
+    EXPECT_LT(
+        Timed([&] { position = Ask(next, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition); }),
+        winapi::CallBound.count());
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(Ask(next, PlayerMessage::Version), 0);
+    EXPECT_EQ(GetPlayerTitle(), "Winamp isnt running");
+    EXPECT_EQ(Search(), nullptr);
 }
 
 class StuckPlayers : public Mpris {};
 
-TEST_F(StuckPlayers, EveryQueryRunsOutWithinTheBound) {
+TEST_F(StuckPlayers, HungPlayerCostsTheBoundOnceNotEveryTick) {
     StuckPlayer stuck(*g_bus);
     ASSERT_TRUE(stuck.Ok());
+    BetweenTicks();
 
     HWND window = nullptr;
-    EXPECT_LT(Timed([&] { window = Search(); }), BoundWithSlack);
+    const qint64 first = Timed([&] { window = Search(); });
+    EXPECT_GE(first, WaitedTheBound) << "the first search did wait for its answer";
+    EXPECT_LT(first, BoundWithSlack);
     ASSERT_NE(window, nullptr) << "a hung player is still found";
 
-    LRESULT version = -1;
-    const qint64 took = Timed([&] { version = Ask(window, PlayerMessage::Version); });
-    EXPECT_EQ(version, 0);
-    EXPECT_GE(took, winapi::CallBound.count() - 5) << "it did wait for the answer";
-    EXPECT_LT(took, BoundWithSlack);
-
-    EXPECT_LT(Timed([&] { EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), 0); }), BoundWithSlack);
-    EXPECT_LT(Timed([&] { EXPECT_EQ(CaptionOf(window), ""); }), 2 * BoundWithSlack);
-
+    // From then on it is left alone: it answers 0 at once, as the null handle does.
+    EXPECT_EQ(Ask(window, PlayerMessage::Version), 0);
+    EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), 0);
+    EXPECT_EQ(CaptionOf(window), "");
     SampleRate = BitRate = TrackLength = 5;
-    EXPECT_LT(Timed([] { GetPlayerInfo(); }), 3 * BoundWithSlack);
-    EXPECT_LT(Timed([] { GetPlayerTimes(); }), 3 * BoundWithSlack);
+    GetPlayerInfo();
+    GetPlayerTimes();
     EXPECT_EQ(SampleRate, 0);
     EXPECT_EQ(BitRate, 0);
     EXPECT_EQ(TrackLength, 0);
     EXPECT_EQ(TrackPosition, 0);
+    for (int tick = 0; tick < 5; ++tick) {
+        EXPECT_LT(Timed([] { RunTickQueries(); }), winapi::CallBound.count() / 4) << "tick " << tick;
+        BetweenTicks();
+    }
+
+    // After the pause it is asked once more, and left alone again when it still does not answer.
+    QThread::msleep(static_cast<unsigned long>(winapi::QuietRetry.count()));
+    const qint64 retry = Timed([&] { EXPECT_EQ(Search(), window); });
+    EXPECT_GE(retry, WaitedTheBound);
+    EXPECT_LT(retry, BoundWithSlack);
+    EXPECT_LT(Timed([] { RunTickQueries(); }), winapi::CallBound.count() / 4);
 }
 
 TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
@@ -213,6 +284,7 @@ TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
         // Sorting after mpv: the search takes mpv without waiting for the hung one.
         StuckPlayer after(*g_bus, "org.mpris.MediaPlayer2.zz_stuck");
         ASSERT_TRUE(after.Ok());
+        BetweenTicks();
         HWND found = nullptr;
         EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count());
         EXPECT_EQ(found, playing);
@@ -220,8 +292,12 @@ TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
     // Sorting before mpv: the search waits for it, once, and still takes the player that plays.
     StuckPlayer before(*g_bus, "org.mpris.MediaPlayer2.aa_stuck");
     ASSERT_TRUE(before.Ok());
+    BetweenTicks();
     HWND found = nullptr;
     EXPECT_LT(Timed([&] { found = Search(); }), BoundWithSlack);
+    EXPECT_EQ(found, playing);
+    EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count() / 4)
+        << "the hung one is left alone";
     EXPECT_EQ(found, playing);
     EXPECT_EQ(RunTickQueries(), GetPlayerTitle());
     EXPECT_EQ(TrackLength, TrackSeconds);
@@ -241,6 +317,7 @@ protected:
 TEST_F(AudaciousPlayer, RatesFromItsOwnInterface) {
     Audacious audacious(*g_bus, track_);
     ASSERT_TRUE(audacious.Ok()) << "audacious did not come up playing on the bus";
+    BetweenTicks();
 
     QDBusMessage info = QDBusMessage::createMethodCall(
         QStringLiteral("org.atheme.audacious"), QStringLiteral("/org/atheme/audacious"),

@@ -8,7 +8,9 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -198,6 +200,19 @@ bool PrivateBus::WaitForMetadata(const std::string& name, const std::string& key
         timeout);
 }
 
+bool PrivateBus::WaitForTitle(const std::string& name, const std::string& title,
+                              std::chrono::milliseconds timeout) const {
+    return PollUntil(
+        [&] {
+            QVariantMap metadata;
+            const QVariant v = PlayerProperty(name, "Metadata");
+            if (v.metaType() == QMetaType::fromType<QDBusArgument>())
+                v.value<QDBusArgument>() >> metadata;
+            return metadata.value(QStringLiteral("xesam:title")).toString().toStdString() == title;
+        },
+        timeout);
+}
+
 bool PrivateBus::Control(const std::string& name, const std::string& method) const {
     const QDBusMessage reply = Observer().call(PlayerCall(QString::fromStdString(name),
                                                           QStringLiteral("org.mpris.MediaPlayer2.Player"),
@@ -273,16 +288,22 @@ std::string Mpv::Missing() {
     return {};
 }
 
-Mpv::Mpv(const PrivateBus& bus, const std::string& file) : bus_(bus) {
-    process_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"mpv", "--no-config", "--idle=yes", "--no-video", "--ao=null",
-                                 std::string("--script=") + MprisScript, file},
-        bus.Environment(), bus.Folder() + "/mpv.log");
+Mpv::Mpv(const PrivateBus& bus, const std::vector<std::string>& files) : bus_(bus) {
+    std::vector<std::string> argv{"mpv",        "--no-config", "--idle=yes",
+                                  "--no-video", "--ao=null",   std::string("--script=") + MprisScript};
+    argv.insert(argv.end(), files.begin(), files.end());
+    process_ = std::make_unique<ChildProcess>(argv, bus.Environment(), bus.Folder() + "/mpv.log");
     ok_ = process_->Running() && bus.WaitForName(BusName) && bus.WaitForStatus(BusName, "Playing") &&
           bus.WaitForMetadata(BusName, "xesam:artist");
 }
 
+Mpv::~Mpv() {
+    Quit();
+}
+
 void Mpv::Quit() {
+    if (!process_->Running())
+        return;
     process_->Stop();
     bus_.WaitForNameGone(BusName);
 }
@@ -346,6 +367,12 @@ StuckPlayer::StuckPlayer(const PrivateBus& bus, const std::string& busName)
 
 StuckPlayer::~StuckPlayer() {
     QDBusConnection::disconnectFromBus(service_->connectionName);
+}
+
+void BetweenTicks() {
+    QEventLoop loop;
+    QTimer::singleShot(500 - 330, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 std::string RunTickQueries() {

@@ -48,6 +48,9 @@ public:
     // first and the tags a moment later.
     bool WaitForMetadata(const std::string& name, const std::string& key,
                          std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
+    // Polls until the player's metadata gives `title` (UTF-8) as the track's title.
+    bool WaitForTitle(const std::string& name, const std::string& title,
+                      std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
     // Calls a method of the player's control interface ("Play", "Pause", "Stop").
     bool Control(const std::string& name, const std::string& method) const;
 
@@ -87,16 +90,20 @@ bool RunToEnd(const std::vector<std::string>& argv, const std::string& log);
 std::string MakeTaggedTrack(const std::string& folder, const std::string& title, const std::string& artist,
                             int trackNumber, int seconds);
 
-// mpv with its MPRIS script, playing `file` on the private bus as org.mpris.MediaPlayer2.mpv.
+// mpv with its MPRIS script, playing `files` in turn on the private bus as org.mpris.MediaPlayer2.mpv.
 class Mpv {
 public:
     static constexpr const char* BusName = "org.mpris.MediaPlayer2.mpv";
     // Where the machine lacks mpv or its MPRIS script, why; else empty.
     static std::string Missing();
 
-    Mpv(const PrivateBus& bus, const std::string& file);
-    // True once the player is on the bus and plays the file with its tags read.
+    Mpv(const PrivateBus& bus, const std::vector<std::string>& files);
+    Mpv(const PrivateBus& bus, const std::string& file) : Mpv(bus, std::vector<std::string>{file}) {}
+    // Quits, if it still runs.
+    ~Mpv();
+    // True once the player is on the bus and plays the first file with its tags read.
     bool Ok() const { return ok_; }
+    // Ends the player and waits until its name has left the bus.
     void Quit();
 
 private:
@@ -134,6 +141,10 @@ private:
     std::unique_ptr<Service> service_;
     bool ok_ = false;
 };
+
+// Runs the event loop for the time a sending tick leaves of its 500 ms (the 330 ms of pauses off), as
+// the program does between two ticks: the players' signals are taken in then.
+void BetweenTicks();
 
 // The player queries one relay tick makes: the window search, the version and playing-state
 // queries, then the title, the stream values and the times. Returns the title.
