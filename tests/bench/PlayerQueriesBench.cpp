@@ -1,11 +1,15 @@
 // What the player queries cost against a real player: mpv on a private session bus, asked over the
 // one connection the window layer keeps. Reports, judges nothing. The search, the caption and the
 // track length answer from what the players announced; the position is asked of mpv every time.
+#include "console/Unit1.h"
+#include "platform/winapi/Sleep.h"
 #include "platform/winapi/WindowCalls.h"
+#include "relay/DisplayRelay.h"
 #include "relay/PlayerQueries.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/MediaPlayers.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -50,6 +54,44 @@ void TickQueries(benchmark::State& state) {
 }
 BENCHMARK(TickQueries)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
+// One whole sending tick of the main window beyond its 33 pauses of 10 ms: the queries, the scroll
+// step, the two lines and the 33 one-character writes to a pseudo-terminal (which has no line time;
+// on a real line at 9600 baud the 33 characters take about 34 ms more, within the pauses).
+void SendingTick(benchmark::State& state) {
+    if (!Ready(state))
+        return;
+    PtyPair line;
+    if (!line.Ok()) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    PortMap ports;
+    ports.Set("COM2", line.SlavePath());
+    ErrorRecorder errors;
+    WindowSet windows;
+    winapi::SetSleepHook([](unsigned int) {});
+    double spent = 0;
+    for (auto _ : state) {
+        QCoreApplication::processEvents();
+        const auto start = std::chrono::steady_clock::now();
+        Form1->Timer2Timer(Form1->Timer2);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        spent += took.count();
+        if (line.ReadFor(33).size() != 33) {
+            state.SkipWithError("the tick sent no frame: mpv is not playing");
+            break;
+        }
+    }
+    winapi::SetSleepHook(nullptr);
+    if (!errors.Messages().empty())
+        state.SkipWithError(errors.Messages().front().c_str());
+    const double milliseconds = spent * 1000 / static_cast<double>(state.iterations());
+    state.counters["tick_ms"] = milliseconds;
+    state.counters["share_of_330ms_pauses"] = milliseconds / 330.0;
+}
+BENCHMARK(SendingTick)->Unit(benchmark::kMicrosecond)->UseManualTime();
+
 void Search(benchmark::State& state) {
     if (!Ready(state))
         return;
@@ -80,7 +122,8 @@ BENCHMARK(CaptionQuery)->Unit(benchmark::kMicrosecond)->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     auto bus = std::make_unique<PrivateBus>();
     std::unique_ptr<Mpv> mpv;
