@@ -70,27 +70,8 @@ std::string FocusedControl() {
     return w ? Str(w->objectName()) : "none";
 }
 
-class SchedulesWindow : public ::testing::Test {
+class SchedulesWindow : public ScriptedLineTest {
 protected:
-    void SetUp() override {
-        if (!com2.Ok())
-            GTEST_SKIP() << "no pseudo-terminal on this machine";
-        ports.Set("COM2", com2.SlavePath());
-        windows = std::make_unique<WindowSet>();
-        transcript = std::make_unique<LineTranscript>(com2);
-    }
-    void TearDown() override {
-        transcript.reset();
-        windows.reset();
-    }
-
-    // The device's side has sent `bytes`; let the program take them in.
-    void Answer(const std::string& bytes) {
-        com2.Write(bytes);
-        ASSERT_TRUE(ProcessUntil([&] { return com2.PendingForProgram() == 0; }));
-        ProcessEvents();
-    }
-
     // Shows the window and waits until it is the active one, so that clicks move the focus.
     bool ShowActive() {
         Form6->Show();
@@ -138,12 +119,6 @@ protected:
         return {Form6->SpinEdit1->Value(), Form6->SpinEdit2->Value(), Form6->SpinEdit3->Value(),
                 Form6->SpinEdit4->Value()};
     }
-
-    PtyPair com2;
-    PortMap ports;
-    ErrorRecorder errors;
-    std::unique_ptr<WindowSet> windows;
-    std::unique_ptr<LineTranscript> transcript;
 };
 
 // ---------------------------------------------------------------------------------------------------
