@@ -162,15 +162,13 @@ void TForm2::ScheduleBranch() {
     Form6->SpinEdit2->setValue(image.onMinute);
     Form6->SpinEdit3->setValue(image.offHour);
     Form6->SpinEdit4->setValue(image.offMinute);
-    TCheckBox* const activeBoxes[] = {Form6->CheckBox1, Form6->CheckBox2, Form6->CheckBox3, Form6->CheckBox4,
-                                      Form6->CheckBox5, Form6->CheckBox6, Form6->CheckBox7};
     for (int r = 1; r <= ScheduleImage::Days; ++r) {
         const DayRecord& day = image.days[r - 1];
         Form6->StringGrid1->setCells(1, r, QString::number(day.onHour));
         Form6->StringGrid1->setCells(2, r, QString::number(day.onMinute));
         Form6->StringGrid1->setCells(3, r, QString::number(day.offHour));
         Form6->StringGrid1->setCells(4, r, QString::number(day.offMinute));
-        activeBoxes[r - 1]->setChecked(day.active);
+        Form6->ActiveBox(r)->setChecked(day.active);
     }
     Form4->Close();
 }

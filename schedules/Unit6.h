@@ -17,9 +17,11 @@ public:
     void Button2Click(TObject* Sender);
     void Button1Click(TObject* Sender);
 
+    // The "Aktív" box of day row 1 (Monday) to 7 (Sunday).
+    TCheckBox* ActiveBox(int row) const;
+
 private:
     void BindEvents();
-    TCheckBox* ActiveBox(int row) const;
     int Cell(int col, int row) const;
     void SetCell(int col, int row, int value);
     void AddMarks();

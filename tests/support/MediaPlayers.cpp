@@ -187,16 +187,20 @@ bool PrivateBus::WaitForStatus(const std::string& name, const std::string& statu
         [&] { return PlayerProperty(name, "PlaybackStatus").toString().toStdString() == status; }, timeout);
 }
 
+namespace {
+// The player's Metadata map; empty when it has none or does not answer.
+QVariantMap MetadataOf(const QVariant& property) {
+    QVariantMap metadata;
+    if (property.metaType() == QMetaType::fromType<QDBusArgument>())
+        property.value<QDBusArgument>() >> metadata;
+    return metadata;
+}
+} // namespace
+
 bool PrivateBus::WaitForMetadata(const std::string& name, const std::string& key,
                                  std::chrono::milliseconds timeout) const {
     return PollUntil(
-        [&] {
-            QVariantMap metadata;
-            const QVariant v = PlayerProperty(name, "Metadata");
-            if (v.metaType() == QMetaType::fromType<QDBusArgument>())
-                v.value<QDBusArgument>() >> metadata;
-            return metadata.contains(QString::fromStdString(key));
-        },
+        [&] { return MetadataOf(PlayerProperty(name, "Metadata")).contains(QString::fromStdString(key)); },
         timeout);
 }
 
@@ -204,10 +208,7 @@ bool PrivateBus::WaitForTitle(const std::string& name, const std::string& title,
                               std::chrono::milliseconds timeout) const {
     return PollUntil(
         [&] {
-            QVariantMap metadata;
-            const QVariant v = PlayerProperty(name, "Metadata");
-            if (v.metaType() == QMetaType::fromType<QDBusArgument>())
-                v.value<QDBusArgument>() >> metadata;
+            const QVariantMap metadata = MetadataOf(PlayerProperty(name, "Metadata"));
             return metadata.value(QStringLiteral("xesam:title")).toString().toStdString() == title;
         },
         timeout);
