@@ -10,6 +10,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end runs: a real X server, input and screenshots, a private /dev for the device link
   xvfb xauth x11-utils xdotool imagemagick bubblewrap fonts-dejavu-core fonts-liberation2 dbus
+  # the windows' face: Liberation Sans Narrow
+  fonts-liberation
   # the media player relay: real players on a private session bus, and tagged tracks for them
   dbus-daemon mpv mpv-mpris audacious audacious-plugins sox libsox-fmt-base
 )

@@ -14,10 +14,12 @@ TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_QuitOnClose, false);
     setAutoFillBackground(true);
     setBorderStyle(bsSizeable);
-    // The windows were laid out for a narrow sans-serif face; Liberation Sans has its widths.
+    // The windows were laid out for a narrow sans-serif face. At their pixel heights Liberation Sans
+    // Narrow keeps every text inside the box it was given; Liberation Sans, a fifth wider, cuts some.
     QFont f = font();
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                   QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans Narrow"),
+                   QStringLiteral("Arial Narrow"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                   QStringLiteral("DejaVu Sans")});
     setFont(f);
     setFontHeight(11);
 }
