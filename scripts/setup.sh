@@ -12,6 +12,8 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick bubblewrap fonts-dejavu-core fonts-liberation2 dbus
   # the windows' face: Liberation Sans Narrow
   fonts-liberation
+  # the desktop entry's check
+  desktop-file-utils
   # the media player relay: real players on a private session bus, and tagged tracks for them
   dbus-daemon mpv mpv-mpris audacious audacious-plugins sox libsox-fmt-base
 )
