@@ -69,10 +69,16 @@ struct Shown {
 // QLineEdit keeps two pixels free on either side of its text; no style metric tells it.
 constexpr int LineEditTextMargin = 2;
 
-int PushButtonRoom(const QPushButton* b, QSize box) {
-    QStyleOptionButton opt;
-    opt.initFrom(b);
+// A style option for the control as it would stand in its designed box.
+template <class Option> Option OptionIn(const QWidget* w, QSize box) {
+    Option opt;
+    opt.initFrom(w);
     opt.rect = QRect(QPoint(), box);
+    return opt;
+}
+
+int PushButtonRoom(const QPushButton* b, QSize box) {
+    auto opt = OptionIn<QStyleOptionButton>(b, box);
     opt.text = b->text();
     const QStyle* s = b->style();
     return s->subElementRect(QStyle::SE_PushButtonContents, &opt, b).width() -
@@ -80,9 +86,7 @@ int PushButtonRoom(const QPushButton* b, QSize box) {
 }
 
 int CheckBoxRoom(const QCheckBox* c, QSize box) {
-    QStyleOptionButton opt;
-    opt.initFrom(c);
-    opt.rect = QRect(QPoint(), box);
+    auto opt = OptionIn<QStyleOptionButton>(c, box);
     opt.text = c->text();
     return c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c).width();
 }
@@ -98,9 +102,7 @@ int LabelRoom(const QLabel* l, QSize box) {
 // The title is drawn as far in from the frame's left edge as the style puts it; it has to end as far
 // in from the right edge.
 int GroupBoxRoom(const QGroupBox* g, QSize box) {
-    QStyleOptionGroupBox opt;
-    opt.initFrom(g);
-    opt.rect = QRect(QPoint(), box);
+    auto opt = OptionIn<QStyleOptionGroupBox>(g, box);
     opt.text = g->title();
     opt.textAlignment = g->alignment();
     opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
@@ -110,9 +112,7 @@ int GroupBoxRoom(const QGroupBox* g, QSize box) {
 }
 
 int ComboBoxRoom(const QComboBox* c, QSize box) {
-    QStyleOptionComboBox opt;
-    opt.initFrom(c);
-    opt.rect = QRect(QPoint(), box);
+    auto opt = OptionIn<QStyleOptionComboBox>(c, box);
     opt.editable = c->isEditable();
     opt.frame = c->hasFrame();
     opt.subControls = QStyle::SC_All;
@@ -221,8 +221,8 @@ TEST_F(TextFit, EveryMenuBarItemHasItsPlaceOnTheBar) {
                 const QRect place = bar->actionGeometry(const_cast<QAction*>(a));
                 EXPECT_TRUE(!place.isEmpty() && bar->rect().contains(place))
                     << form->objectName().toStdString() << " menu \"" << a->text().toStdString()
-                    << "\" lies at " << place.x() << "," << place.width() << " on a bar " << bar->width()
-                    << " wide";
+                    << "\" takes x " << place.x() << " to " << place.x() + place.width() << " of a bar "
+                    << bar->width() << " wide";
             }
         }
     }
