@@ -171,7 +171,9 @@ void TForm1::CheckBox1Click(TObject*) {
         return;
     }
     SetRelayMenusEnabled(true);
-    StatusBar1->setSimpleText(QStringLiteral(" Nincs hiba"));
+    // After a failed write the error box has the word; " Nincs hiba" beneath it would say otherwise.
+    if (!relayLineFailed_)
+        StatusBar1->setSimpleText(QStringLiteral(" Nincs hiba"));
     Edit1->hide();
     Timer2->setEnabled(false);
     if (relayLineFailed_)

@@ -24,6 +24,48 @@ constexpr char32_t kHigh[128] = {
 
 constexpr char32_t Replacement = 0xFFFD;
 
+// The base letter of each code point of U+00C0..U+024F and U+1E00..U+1EFF, for the letters the
+// code page lacks: the letters of its decomposition with the marks left off (à gives a, ǅ Dz), else the
+// letter its Unicode name is built on (ø "o with stroke", ı "dotless i"). "?" where there is none;
+// "*" for the two-letter ones, found in kTwoLetters. The code page's own letters never get here.
+constexpr char32_t LatinFirst = 0x00C0;
+constexpr char kLatin[] = "AAAAAA*CEEEEIIII?NOOOOO?OUUUUY??" // 00C0
+                          "aaaaaa*ceeeeiiii?nooooo?ouuuuy?y" // 00E0
+                          "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg" // 0100
+                          "GgGgHhHhIiIiIiIiIi**JjKk?LlLlLlL" // 0120
+                          "lLlNnNnNn???OoOoOo**RrRrRrSsSsSs" // 0140
+                          "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs" // 0160
+                          "bBBb???Cc?DDd????FfG???IKkl??NnO" // 0180
+                          "Oo??Pp?????tTtTUu?VYyZz?????????" // 01A0
+                          "????*********AaIiOoUuUuUuUuUu?Aa" // 01C0
+                          "Aa**GgGgKkOoOo??j***Gg??NnAa**Oo" // 01E0
+                          "AaAaEeEeIiIiOoOoRrRrUuUuSsTt??Hh" // 0200
+                          "Nd??ZzAaEeOoOoOoOoYylntj??ACcLTs" // 0220
+                          "z??B??EeJj?qRrYy";                // 0240
+static_assert(sizeof kLatin - 1 == 0x0250 - LatinFirst);
+constexpr char32_t AdditionalFirst = 0x1E00;
+constexpr char kAdditional[] = "AaBbBbBbCcDdDdDdDdDdEeEeEeEeEeFf"  // 1E00
+                               "GgHhHhHhHhHhIiIiKkKkKkLlLlLlLlMm"  // 1E20
+                               "MmMmNnNnNnNnOoOoOoOoPpPpRrRrRrRr"  // 1E40
+                               "SsSsSsSsSsTtTtTtTtUuUuUuUuUuVvVv"  // 1E60
+                               "WwWwWwWwWwXxXxYyZzZzZzhtwyas????"  // 1E80
+                               "AaAaAaAaAaAaAaAaAaAaAaAaEeEeEeEe"  // 1EA0
+                               "EeEeEeEeIiIiOoOoOoOoOoOoOoOoOoOo"  // 1EC0
+                               "OoOoUuUuUuUuUuUuUuYyYyYyYy????Yy"; // 1EE0
+static_assert(sizeof kAdditional - 1 == 0x1F00 - AdditionalFirst);
+
+struct TwoLetters {
+    char32_t code;
+    char letters[3];
+};
+
+constexpr TwoLetters kTwoLetters[] = {
+    {0x00C6, "AE"}, {0x00E6, "ae"}, {0x0132, "IJ"}, {0x0133, "ij"}, {0x0152, "OE"}, {0x0153, "oe"},
+    {0x01C4, "DZ"}, {0x01C5, "Dz"}, {0x01C6, "dz"}, {0x01C7, "LJ"}, {0x01C8, "Lj"}, {0x01C9, "lj"},
+    {0x01CA, "NJ"}, {0x01CB, "Nj"}, {0x01CC, "nj"}, {0x01E2, "AE"}, {0x01E3, "ae"}, {0x01F1, "DZ"},
+    {0x01F2, "Dz"}, {0x01F3, "dz"}, {0x01FC, "AE"}, {0x01FD, "ae"},
+};
+
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -84,14 +126,40 @@ char32_t NextCodePoint(const std::string& s, std::size_t& i) {
     return c;
 }
 
-char ToByte(char32_t c) {
-    if (c < 0x80)
-        return static_cast<char>(c);
-    for (int k = 0; k < 128; ++k) {
-        if (kHigh[k] == c)
-            return static_cast<char>(0x80 + k);
+// The table's entry for `c`, 0 outside it.
+char NearIn(const char* table, std::size_t size, char32_t first, char32_t c) {
+    return c >= first && c - first < size ? table[c - first] : 0;
+}
+
+void AppendNear(std::string& out, char32_t c) {
+    char near = NearIn(kLatin, sizeof kLatin - 1, LatinFirst, c);
+    if (near == 0)
+        near = NearIn(kAdditional, sizeof kAdditional - 1, AdditionalFirst, c);
+    if (near != '*') {
+        out += near != 0 ? near : '?';
+        return;
     }
-    return '?';
+    for (const TwoLetters& two : kTwoLetters) {
+        if (two.code == c) {
+            out += two.letters;
+            return;
+        }
+    }
+    out += '?';
+}
+
+void AppendByte(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+        return;
+    }
+    for (int k = 0; k < 128; ++k) {
+        if (kHigh[k] == c) {
+            out += static_cast<char>(0x80 + k);
+            return;
+        }
+    }
+    AppendNear(out, c);
 }
 
 } // namespace
@@ -102,7 +170,7 @@ std::string ToCp1250(const std::string& utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (std::size_t i = 0; i < utf8.size();)
-        out += ToByte(NextCodePoint(utf8, i));
+        AppendByte(out, NextCodePoint(utf8, i));
     return out;
 }
 

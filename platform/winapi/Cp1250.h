@@ -6,8 +6,8 @@
 
 namespace winapi {
 
-// UTF-8 text as Windows-1250 bytes. A character the code page lacks, and every malformed UTF-8
-// sequence, becomes one "?".
+// UTF-8 text as Windows-1250 bytes. A Latin letter the code page lacks becomes its base letter
+// (à a, ø o, æ ae); any other character it lacks, and every malformed UTF-8 sequence, becomes "?".
 std::string ToCp1250(const std::string& utf8);
 
 // Windows-1250 bytes as UTF-8 text. The five codes the code page leaves unassigned (0x81, 0x83,

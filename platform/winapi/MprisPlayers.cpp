@@ -1,6 +1,6 @@
 #include "platform/winapi/MprisPlayers.h"
 
-#include "platform/winapi/Cp1250.h"
+#include "platform/winapi/Caption.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -117,7 +117,7 @@ QString UniqueOwner(const QDBusMessage& reply) {
 }
 
 std::string CaptionOf(const QVariantMap& metadata) {
-    qint64 track = 1;
+    winapi::TrackTags tags;
     qint64 number = 0;
     bool numbered = false;
     if (ToInteger(metadata.value(QStringLiteral("xesam:trackNumber")), number)) {
@@ -126,15 +126,12 @@ std::string CaptionOf(const QVariantMap& metadata) {
         number = metadata.value(QStringLiteral("xesam:tracknumber")).toString().toLongLong(&numbered);
     }
     if (numbered)
-        track = number;
+        tags.trackNumber = number;
 
-    const QString artist = Artist(metadata.value(QStringLiteral("xesam:artist")));
-    const QString title = metadata.value(QStringLiteral("xesam:title")).toString();
-    QString caption = QString::number(track) + QStringLiteral(". ");
-    if (!artist.isEmpty())
-        caption += artist + QStringLiteral(" - ");
-    caption += title + QStringLiteral(" - Winamp");
-    return winapi::ToCp1250(caption.toStdString());
+    tags.artist = Artist(metadata.value(QStringLiteral("xesam:artist"))).toStdString();
+    tags.title = metadata.value(QStringLiteral("xesam:title")).toString().toStdString();
+    tags.url = metadata.value(QStringLiteral("xesam:url")).toString().toStdString();
+    return winapi::PlayerCaption(tags);
 }
 
 } // namespace

@@ -132,8 +132,13 @@ TEST_F(MediaRelay, SwitchedOffAndOnItGoesOnWhereItStopped) {
     EXPECT_EQ(DisplayLine1, Blanks15.substr(2) + "Art");
 }
 
+// The status line is left as it was: " Nincs hiba" there would contradict the error box.
 TEST_F(MediaRelay, ALineThatFailsSwitchesTheRelayOffWithOneReport) {
     SwitchOn();
+    player.SetPlayingState(PlayerMessage::Paused);
+    Tick();
+    player.SetPlayingState(PlayerMessage::Playing);
+    const QString refusal = Form1->StatusBar1->SimpleText();
     Form1->Timer2->setEnabled(true);
     Form2->ComPort1->Close();
     ASSERT_TRUE(ProcessUntil([] { return !Form1->CheckBox1->Checked(); }));
@@ -142,15 +147,18 @@ TEST_F(MediaRelay, ALineThatFailsSwitchesTheRelayOffWithOneReport) {
     EXPECT_FALSE(Form1->Timer2->Enabled());
     EXPECT_TRUE(Form1->Edit1->isHidden());
     EXPECT_EQ(RelayMenusEnabled(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), refusal);
 }
 
 TEST_F(MediaRelay, SwitchingOnWithTheLineClosedReportsOnceAndStaysOff) {
+    Form1->StatusBar1->setSimpleText("Hiba! Az adatküldést meg kell szüntetni");
     Form2->ComPort1->Close();
     Form1->CheckBox1->setChecked(true);
     EXPECT_EQ(errors.Messages().size(), 1u);
     EXPECT_FALSE(Form1->CheckBox1->Checked());
     EXPECT_FALSE(Form1->Timer2->Enabled());
     EXPECT_EQ(RelayMenusEnabled(), (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(Form1->StatusBar1->SimpleText(), "Hiba! Az adatküldést meg kell szüntetni");
 }
 
 TEST_F(MediaRelay, ExitWithTheRelayOnGivesTheDisplayBackFirst) {

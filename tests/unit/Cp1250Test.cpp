@@ -20,7 +20,7 @@ const EncodeCase kEncoded[] = {
      "d\x9F \xC8"
      "e\x9Atina"},
     {"punctuation", "„€“ – …", "\x84\x80\x93 \x96 \x85"},
-    {"lacking_becomes_question_mark", "ñ 日本 😀", "? ?? ?"},
+    {"no_near_letter_becomes_question_mark", "日本 😀 Ωмега", "?? ? ?????"},
     {"malformed_utf8", "a\xC3(b\xFF", "a?(b?"},
     {"cut_sequence_at_end", "ab\xE2\x82", "ab??"},
 };
@@ -32,6 +32,24 @@ TEST_P(ToCp1250, Encodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ToCp1250, ::testing::ValuesIn(kEncoded),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Letters the code page lacks come out as their base letters; the ones it has stay themselves, also
+// where a base letter would exist.
+const EncodeCase kNearLetters[] = {
+    {"grave_tilde_stroke_ligature", "àñøæ ÀÑØÆ", "anoae ANOAE"},
+    {"title_with_a_letter_beyond_reach", "Tàñgo ø æ 日", "Tango o ae ?"},
+    {"kept_where_the_page_has_them", "ő ű ä é ç Ç ş ţ ł", "\xF5 \xFB \xE4 \xE9 \xE7 \xC7 \xBA \xFE \xB3"},
+    {"romanian_comma_below", "Ș ș Ț ț", "S s T t"},
+    {"vietnamese_two_marks", "Tiếng Việt", "Tieng Viet"},
+    {"macron_breve_caron", "Ā ğ ǎ ǖ", "A g a u"},
+    {"two_letter_ones", "Œuvre ĳs ǅ", "OEuvre ijs Dz"},
+    {"named_after_their_letter", "ı ħ ŧ ſ ɏ", "i h t s y"},
+    {"ends_of_the_tables", "À ɏ Ḁ ỿ", "A y A y"},
+    {"latin_without_a_base_letter", "Þ ð ŋ ə ỻ", "? ? ? ? ?"},
+};
+
+INSTANTIATE_TEST_SUITE_P(NearLetters, ToCp1250, ::testing::ValuesIn(kNearLetters),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(FromCp1250, EveryAssignedCodeReadsBack) {
