@@ -167,7 +167,8 @@ MprisPlayers::MprisPlayers() : bus_(QDBusConnection::sessionBus()) {
 void MprisPlayers::Put(const QDBusMessage& call, Topic topic, std::size_t player, const QString& name) {
     const std::uint64_t id = nextQuestion_++;
     const Clock::time_point sent = Clock::now();
-    const std::uint64_t changes = topic == Topic::Names || topic == Topic::Owner ? 0 : players_[player].changes;
+    const std::uint64_t changes =
+        topic == Topic::Names || topic == Topic::Owner ? 0 : players_[player].changes;
     Question& question =
         open_.emplace(id, Question{bus_.asyncCall(call, LateAnswerMs()), topic, player, name, changes, sent})
             .first->second;
@@ -198,8 +199,8 @@ void MprisPlayers::Take(const Question& question, const QDBusMessage& reply) {
         for (const QString& name : reply.arguments().at(0).toStringList()) {
             if (!name.startsWith(PlayerPrefix) && name != RatesService)
                 continue;
-            QDBusMessage ask =
-                QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("GetNameOwner"));
+            QDBusMessage ask = QDBusMessage::createMethodCall(BusService, BusPath, BusService,
+                                                              QStringLiteral("GetNameOwner"));
             ask.setArguments({name});
             Put(ask, Topic::Owner, 0, name);
         }
@@ -356,7 +357,8 @@ void MprisPlayers::PropertiesChanged(const QDBusMessage& message) {
     // A property announced as changed without its value is asked for again.
     if (arguments.size() > 2) {
         const QStringList dropped = arguments.at(2).toStringList();
-        if (dropped.contains(QStringLiteral("PlaybackStatus")) || dropped.contains(QStringLiteral("Metadata")))
+        if (dropped.contains(QStringLiteral("PlaybackStatus")) ||
+            dropped.contains(QStringLiteral("Metadata")))
             Ask(index, Topic::Properties);
     }
 }

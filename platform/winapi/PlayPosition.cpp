@@ -14,7 +14,8 @@ std::int64_t PositionAfter(const KeptPosition& kept, std::int64_t elapsedMicrose
     const double from = static_cast<double>(kept.microseconds);
     if (moved > 0) {
         // The end of the track, or far enough that the sum cannot leave the 64-bit range.
-        const double end = kept.lengthMicroseconds > 0 ? static_cast<double>(kept.lengthMicroseconds) : 0x1p62;
+        const double end =
+            kept.lengthMicroseconds > 0 ? static_cast<double>(kept.lengthMicroseconds) : 0x1p62;
         if (from >= end)
             return kept.microseconds;
         return static_cast<std::int64_t>(std::min(from + moved, end));

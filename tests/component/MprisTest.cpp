@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,8 +64,6 @@ template <typename Call> qint64 Timed(Call call) {
 
 // What one bounded query may take on a busy machine: the bound and some scheduling slack.
 constexpr qint64 BoundWithSlack = 350;
-// What a query that waited for the bound takes at least: the bus's timers may fire a little early.
-constexpr qint64 WaitedTheBound = winapi::CallBound.count() * 4 / 5;
 
 class Mpris : public ::testing::Test {
 protected:
@@ -227,54 +226,90 @@ TEST_F(Mpris, PlayerQuitting) {
     EXPECT_EQ(Ask(window, PlayerMessage::Version), 0);
     EXPECT_NE(Ask(next, PlayerMessage::Version), 0);
 
-    // Gone within a tick, before the loop could take the daemon's word in: the position, asked of
-    // the player itself, answers 0 at once, and the handle is dead from then on.
+    // Gone within a tick, before the loop could take the daemon's word in: the tick still answers
+    // from what it keeps, without a wait, and the handle is dead once the loop has run.
     again->Quit();
-    LRESULT position = -1;
-    EXPECT_LT(
-        Timed([&] { position = Ask(next, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition); }),
-        winapi::CallBound.count());
-    EXPECT_EQ(position, 0);
+    EXPECT_LT(Timed([&] { Ask(next, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition); }), 5);
+    BetweenTicks();
     EXPECT_EQ(Ask(next, PlayerMessage::Version), 0);
     EXPECT_EQ(GetPlayerTitle(), "Winamp isnt running");
     EXPECT_EQ(Search(), nullptr);
 }
 
+// A tick's queries answer from what is kept: a few milliseconds at most on a busy machine, where a
+// query that waited on the bus would take the bound.
+constexpr qint64 TickWithoutWaiting = 5;
+
+TEST_F(Mpris, SeekSeenAtTheNextTick) {
+    auto mpv = StartMpv();
+    ASSERT_FALSE(RunTickQueries().empty());
+    const std::int32_t before = TrackRemaining;
+    BetweenTicks();
+
+    // The position the tick keeps was asked before the seek: only the player's Seeked moves it.
+    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Seek", {QVariant::fromValue(qlonglong{10000000})}));
+    BetweenTicks();
+    RunTickQueries();
+    const qlonglong at = g_bus->PlayerProperty(Mpv::BusName, "Position").toLongLong();
+    EXPECT_NEAR(TrackRemaining, TrackSeconds - at / 1000000, 1);
+    EXPECT_LE(TrackRemaining, before - 9);
+}
+
+TEST_F(Mpris, StoppedPlayerCostsTheTickNothing) {
+    auto mpv = StartMpv();
+    const std::string title = RunTickQueries();
+    ASSERT_FALSE(title.empty());
+    BetweenTicks();
+
+    StoppedProcess stopped(mpv->Pid());
+    const HWND window = Search();
+    LRESULT last = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+    for (int tick = 0; tick < 4; ++tick) {
+        BetweenTicks();
+        std::string seen;
+        EXPECT_LT(Timed([&] { seen = RunTickQueries(); }), TickWithoutWaiting) << "tick " << tick;
+        EXPECT_EQ(seen, title) << "tick " << tick << ": the player is still shown as it last was";
+        const LRESULT position = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+        EXPECT_GT(position, last) << "tick " << tick;
+        last = position;
+    }
+}
+
 class StuckPlayers : public Mpris {};
 
-TEST_F(StuckPlayers, HungPlayerCostsTheBoundOnceNotEveryTick) {
+TEST_F(StuckPlayers, HungPlayerIsNoWindowAndCostsTheTicksNothing) {
     StuckPlayer stuck(*g_bus);
     ASSERT_TRUE(stuck.Ok());
     BetweenTicks();
 
-    HWND window = nullptr;
-    const qint64 first = Timed([&] { window = Search(); });
-    EXPECT_GE(first, WaitedTheBound) << "the first search did wait for its answer";
-    EXPECT_LT(first, BoundWithSlack);
-    ASSERT_NE(window, nullptr) << "a hung player is still found";
-
-    // From then on it is left alone: it answers 0 at once, as the null handle does.
-    EXPECT_EQ(Ask(window, PlayerMessage::Version), 0);
-    EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), 0);
-    EXPECT_EQ(CaptionOf(window), "");
+    // Only the very first search of the process waits for the players' first answers, bounded.
+    EXPECT_LT(Timed([] { Search(); }), BoundWithSlack);
+    EXPECT_EQ(Search(), nullptr) << "a player that never answered is not the window";
     SampleRate = BitRate = TrackLength = 5;
     GetPlayerInfo();
     GetPlayerTimes();
     EXPECT_EQ(SampleRate, 0);
     EXPECT_EQ(BitRate, 0);
     EXPECT_EQ(TrackLength, 0);
-    EXPECT_EQ(TrackPosition, 0);
     for (int tick = 0; tick < 5; ++tick) {
-        EXPECT_LT(Timed([] { RunTickQueries(); }), winapi::CallBound.count() / 4) << "tick " << tick;
+        EXPECT_LT(Timed([] { RunTickQueries(); }), TickWithoutWaiting) << "tick " << tick;
         BetweenTicks();
     }
+}
 
-    // After the pause it is asked once more, and left alone again when it still does not answer.
-    QThread::msleep(static_cast<unsigned long>(winapi::QuietRetry.count()));
-    const qint64 retry = Timed([&] { EXPECT_EQ(Search(), window); });
-    EXPECT_GE(retry, WaitedTheBound);
-    EXPECT_LT(retry, BoundWithSlack);
-    EXPECT_LT(Timed([] { RunTickQueries(); }), winapi::CallBound.count() / 4);
+// The case the fallback got wrong: with no player playing, the first name was a hung one, which
+// answered 0 to the version query and so read as no player at all.
+TEST_F(StuckPlayers, HungNameBeforeAPausedPlayerLeavesThePausedOne) {
+    auto mpv = StartMpv();
+    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Pause"));
+    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Paused"));
+    StuckPlayer before(*g_bus, "org.mpris.MediaPlayer2.aa_stuck");
+    ASSERT_TRUE(before.Ok());
+    BetweenTicks();
+    const HWND window = Search();
+    EXPECT_NE(Ask(window, PlayerMessage::Version), 0);
+    EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Paused);
+    EXPECT_TRUE(CaptionOf(window) == Caption1 || CaptionOf(window) == Caption7);
 }
 
 TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
@@ -289,19 +324,69 @@ TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
         EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count());
         EXPECT_EQ(found, playing);
     }
-    // Sorting before mpv: the search waits for it, once, and still takes the player that plays.
+    // Sorting before mpv: the search still takes the player that plays, without waiting.
     StuckPlayer before(*g_bus, "org.mpris.MediaPlayer2.aa_stuck");
     ASSERT_TRUE(before.Ok());
     BetweenTicks();
     HWND found = nullptr;
-    EXPECT_LT(Timed([&] { found = Search(); }), BoundWithSlack);
-    EXPECT_EQ(found, playing);
-    EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count() / 4)
-        << "the hung one is left alone";
+    EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count() / 4);
     EXPECT_EQ(found, playing);
     EXPECT_EQ(RunTickQueries(), GetPlayerTitle());
     EXPECT_EQ(TrackLength, TrackSeconds);
 }
+
+// Players that answer every question late: later than any bound a query could wait.
+class SlowPlayers : public ::testing::TestWithParam<std::chrono::milliseconds> {
+protected:
+    void SetUp() override {
+        if (!g_bus->Ok())
+            GTEST_SKIP() << g_bus->Missing();
+        BetweenTicks();
+    }
+};
+
+TEST_P(SlowPlayers, ShownWithTitleAndTimesThePositionMovingBetweenAnswers) {
+    SlowPlayer slow(*g_bus, "org.mpris.MediaPlayer2.slow", GetParam(), "Lassú dal");
+    ASSERT_TRUE(slow.Ok());
+    BetweenTicks();
+    Search(); // the process's first search may wait, bounded
+
+    // Ticks as the relay makes them, none waiting, until the first answer has come.
+    std::string title;
+    QElapsedTimer waited;
+    waited.start();
+    while (title.empty() && waited.elapsed() < GetParam().count() + 3000) {
+        EXPECT_LT(Timed([&] { title = RunTickQueries(); }), TickWithoutWaiting);
+        BetweenTicks();
+    }
+    EXPECT_EQ(title, "1. Lass\xFA Zenekar - Lass\xFA dal");
+    EXPECT_EQ(TrackLength, SlowPlayer::TrackSeconds);
+
+    // Between two answers the position moves on by itself: here no loop runs, so none is taken in.
+    const HWND window = Search();
+    const LRESULT first = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+    QThread::msleep(200);
+    const LRESULT second = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+    EXPECT_GE(second, first + 200);
+    EXPECT_LT(second, first + BoundWithSlack + 200);
+
+    // Every tick wants the position again; a question still out is not asked twice.
+    LRESULT last = second;
+    for (int tick = 0; tick < 6; ++tick) {
+        BetweenTicks();
+        EXPECT_LT(Timed([] { RunTickQueries(); }), TickWithoutWaiting) << "tick " << tick;
+        const LRESULT position = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+        EXPECT_GT(position, last) << "tick " << tick;
+        last = position;
+    }
+    EXPECT_EQ(slow.MostPositionQuestions(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, SlowPlayers,
+                         ::testing::Values(std::chrono::milliseconds(150), std::chrono::milliseconds(1000)),
+                         [](const auto& row) {
+                             return "answers_after_" + std::to_string(row.param.count()) + "ms";
+                         });
 
 class AudaciousPlayer : public Mpris {
 protected:
