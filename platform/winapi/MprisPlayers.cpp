@@ -223,17 +223,7 @@ void MprisPlayers::Take(const Question& question, const QDBusMessage& reply) {
 
     const std::size_t index = question.player;
     Player& player = players_[index];
-    switch (question.topic) {
-    case Topic::Properties:
-        player.askedProperties = false;
-        break;
-    case Topic::Position:
-        player.askedPosition = false;
-        break;
-    default:
-        player.askedRates = false;
-        break;
-    }
+    player.*FlagsOf(question.topic).asked = false;
     if (player.gone)
         return;
     if (OwnerGone(reply)) {
@@ -390,33 +380,34 @@ std::size_t MprisPlayers::Meet(const QString& uniqueName) {
 
 void MprisPlayers::Ask(std::size_t index, Topic topic) {
     Player& player = players_[index];
-    if (player.gone)
+    const auto [asked, wanted] = FlagsOf(topic);
+    player.*wanted = false;
+    if (player.gone || player.*asked || (topic == Topic::Rates && player.busName != ratesOwner_))
         return;
-    if (topic == Topic::Properties) {
-        player.wantProperties = false;
-        if (player.askedProperties)
-            return;
-        player.askedProperties = true;
-        QDBusMessage call =
+    player.*asked = true;
+    QDBusMessage call;
+    if (topic == Topic::Rates) {
+        call =
+            QDBusMessage::createMethodCall(player.busName, RatesPath, RatesInterface, QStringLiteral("Info"));
+    } else if (topic == Topic::Position) {
+        call = QDBusMessage::createMethodCall(player.busName, PlayerPath, Properties, QStringLiteral("Get"));
+        call.setArguments({PlayerInterface, QStringLiteral("Position")});
+    } else {
+        call =
             QDBusMessage::createMethodCall(player.busName, PlayerPath, Properties, QStringLiteral("GetAll"));
         call.setArguments({PlayerInterface});
-        Put(call, topic, index);
-    } else if (topic == Topic::Position) {
-        player.wantPosition = false;
-        if (player.askedPosition)
-            return;
-        player.askedPosition = true;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(player.busName, PlayerPath, Properties, QStringLiteral("Get"));
-        call.setArguments({PlayerInterface, QStringLiteral("Position")});
-        Put(call, topic, index);
-    } else {
-        player.wantRates = false;
-        if (player.askedRates || player.busName != ratesOwner_)
-            return;
-        player.askedRates = true;
-        Put(QDBusMessage::createMethodCall(player.busName, RatesPath, RatesInterface, QStringLiteral("Info")),
-            topic, index);
+    }
+    Put(call, topic, index);
+}
+
+MprisPlayers::Flags MprisPlayers::FlagsOf(Topic topic) {
+    switch (topic) {
+    case Topic::Position:
+        return {&Player::askedPosition, &Player::wantPosition};
+    case Topic::Rates:
+        return {&Player::askedRates, &Player::wantRates};
+    default:
+        return {&Player::askedProperties, &Player::wantProperties};
     }
 }
 
@@ -577,17 +568,11 @@ LRESULT MprisPlayers::SendMessageA(HWND window, UINT message, WPARAM wParam, LPA
             return Saturated(player->position.lengthMicroseconds / 1000000);
         return 0;
     case PlayerMessage::StreamInfo:
-        if (player->busName != ratesOwner_)
+        if (player->busName != ratesOwner_ ||
+            (wParam != PlayerMessage::StreamInfoSampleRate && wParam != PlayerMessage::StreamInfoBitRate))
             return 0;
-        if (wParam == PlayerMessage::StreamInfoSampleRate) {
-            Want(*player, &Player::wantRates);
-            return player->sampleRate;
-        }
-        if (wParam == PlayerMessage::StreamInfoBitRate) {
-            Want(*player, &Player::wantRates);
-            return player->bitRate;
-        }
-        return 0;
+        Want(*player, &Player::wantRates);
+        return wParam == PlayerMessage::StreamInfoSampleRate ? player->sampleRate : player->bitRate;
     default:
         return 0;
     }

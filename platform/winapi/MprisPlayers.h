@@ -108,6 +108,12 @@ private:
     std::size_t Meet(const QString& uniqueName);
     // Asks `topic` of the player now, unless such a question is out.
     void Ask(std::size_t index, Topic topic);
+    // The player's flags for a topic: its question out, and its question wanted.
+    struct Flags {
+        bool Player::*asked;
+        bool Player::*wanted;
+    };
+    static Flags FlagsOf(Topic topic);
     // Has `topic` asked of the player once the event loop runs.
     void Want(Player& player, bool Player::*want);
     void AskWanted();

@@ -3,6 +3,7 @@
 #include "platform/winapi/WindowCalls.h"
 #include "relay/PlayerQueries.h"
 #include "tests/support/MediaPlayers.h"
+#include "tests/support/TestBus.h"
 
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -16,20 +17,6 @@
 #include <vector>
 
 namespace {
-
-// One bus for the whole run: the window layer connects to the session bus once, on first use.
-PrivateBus* g_bus = nullptr;
-
-class BusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { g_bus = new PrivateBus; }
-    void TearDown() override {
-        delete g_bus;
-        g_bus = nullptr;
-    }
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
 
 // The caption of the test track in Windows-1250. mpv's MPRIS script and Audacious publish no track
 // number for it, so the caption takes 1; a player that does publish it gives 7.
@@ -68,13 +55,10 @@ constexpr qint64 BoundWithSlack = 350;
 class Mpris : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!g_bus->Ok())
-            GTEST_SKIP() << g_bus->Missing();
-        if (const std::string missing = Mpv::Missing(); !missing.empty())
-            GTEST_SKIP() << missing;
-        track_ = MakeTaggedTrack(g_bus->Folder(), "Őszi dal", "Ária Éva", 7, TrackSeconds);
+        std::string missing;
+        track_ = MpvTrack(TrackSeconds, missing);
         if (track_.empty())
-            GTEST_SKIP() << "sox is not installed or could not write the track";
+            GTEST_SKIP() << missing;
         // What players of an earlier test did is taken in before this one starts.
         BetweenTicks();
     }
@@ -83,7 +67,7 @@ protected:
     std::unique_ptr<Mpv> StartMpv(std::vector<std::string> files = {}) {
         if (files.empty())
             files.push_back(track_);
-        auto mpv = std::make_unique<Mpv>(*g_bus, files);
+        auto mpv = std::make_unique<Mpv>(TestBus(), files);
         EXPECT_TRUE(mpv->Ok()) << "mpv did not come up playing on the bus";
         BetweenTicks();
         return mpv;
@@ -126,28 +110,28 @@ TEST_F(Mpris, PauseAndPlaySeenAtTheNextTick) {
     const std::string title = RunTickQueries();
     EXPECT_FALSE(title.empty()) << "a playing player: the tick reads the title";
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Pause"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Paused"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Pause"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Paused"));
     BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Paused);
     EXPECT_EQ(Search(), window) << "a paused player alone is still the window";
     EXPECT_EQ(RunTickQueries(), "") << "the tick stops at the playing state";
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Play"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Playing"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Play"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Playing"));
     BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Playing);
     EXPECT_EQ(RunTickQueries(), title);
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Stop"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Stopped"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Stop"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Stopped"));
     BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Stopped);
     EXPECT_NE(Ask(window, PlayerMessage::Version), 0) << "a stopped player still answers";
 }
 
 TEST_F(Mpris, TrackChangeSeenAtTheNextTick) {
-    const std::string second = MakeTaggedTrack(g_bus->Folder(), "Tél", "Béla", 8, 2 * TrackSeconds);
+    const std::string second = MakeTaggedTrack(TestBus().Folder(), "Tél", "Béla", 8, 2 * TrackSeconds);
     ASSERT_FALSE(second.empty());
     auto mpv = StartMpv({track_, second});
     const HWND window = Search();
@@ -156,9 +140,9 @@ TEST_F(Mpris, TrackChangeSeenAtTheNextTick) {
     EXPECT_EQ(RunTickQueries(), first.substr(0, first.size() - 9));
     EXPECT_EQ(TrackLength, TrackSeconds);
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Next"));
-    ASSERT_TRUE(g_bus->WaitForTitle(Mpv::BusName, "Tél"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Playing"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Next"));
+    ASSERT_TRUE(TestBus().WaitForTitle(Mpv::BusName, "Tél"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Playing"));
     BetweenTicks();
     const std::string caption = CaptionOf(window);
     EXPECT_TRUE(caption == "1. B\xE9la - T\xE9l - Winamp" || caption == "8. B\xE9la - T\xE9l - Winamp")
@@ -174,18 +158,19 @@ TEST_F(Mpris, PositionInMillisecondsLengthInSeconds) {
     // Some way into the track, so that a position in milliseconds differs from one in seconds.
     QElapsedTimer waited;
     waited.start();
-    while (g_bus->PlayerProperty(Mpv::BusName, "Position").toLongLong() < 300000 && waited.elapsed() < 5000)
+    while (TestBus().PlayerProperty(Mpv::BusName, "Position").toLongLong() < 300000 &&
+           waited.elapsed() < 5000)
         QThread::msleep(10);
     // The position is not announced: it moves from one query to the next without the loop running.
     const LRESULT before = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
     QThread::msleep(200);
     EXPECT_GE(Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition), before + 100);
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Pause"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Paused"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Pause"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Paused"));
     BetweenTicks();
     // Paused, the position stands still and reads the same both ways.
-    const qlonglong microseconds = g_bus->PlayerProperty(Mpv::BusName, "Position").toLongLong();
+    const qlonglong microseconds = TestBus().PlayerProperty(Mpv::BusName, "Position").toLongLong();
     ASSERT_GE(microseconds, 300000);
 
     EXPECT_EQ(Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition), microseconds / 1000);
@@ -247,10 +232,10 @@ TEST_F(Mpris, SeekSeenAtTheNextTick) {
     BetweenTicks();
 
     // The position the tick keeps was asked before the seek: only the player's Seeked moves it.
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Seek", {QVariant::fromValue(qlonglong{10000000})}));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Seek", {QVariant::fromValue(qlonglong{10000000})}));
     BetweenTicks();
     RunTickQueries();
-    const qlonglong at = g_bus->PlayerProperty(Mpv::BusName, "Position").toLongLong();
+    const qlonglong at = TestBus().PlayerProperty(Mpv::BusName, "Position").toLongLong();
     EXPECT_NEAR(TrackRemaining, TrackSeconds - at / 1000000, 1);
     EXPECT_LE(TrackRemaining, before - 9);
 }
@@ -278,7 +263,7 @@ TEST_F(Mpris, StoppedPlayerCostsTheTickNothing) {
 class StuckPlayers : public Mpris {};
 
 TEST_F(StuckPlayers, HungPlayerIsNoWindowAndCostsTheTicksNothing) {
-    StuckPlayer stuck(*g_bus);
+    StuckPlayer stuck(TestBus());
     ASSERT_TRUE(stuck.Ok());
     BetweenTicks();
 
@@ -301,9 +286,9 @@ TEST_F(StuckPlayers, HungPlayerIsNoWindowAndCostsTheTicksNothing) {
 // answered 0 to the version query and so read as no player at all.
 TEST_F(StuckPlayers, HungNameBeforeAPausedPlayerLeavesThePausedOne) {
     auto mpv = StartMpv();
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Pause"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Paused"));
-    StuckPlayer before(*g_bus, "org.mpris.MediaPlayer2.aa_stuck");
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Pause"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Paused"));
+    StuckPlayer before(TestBus(), "org.mpris.MediaPlayer2.aa_stuck");
     ASSERT_TRUE(before.Ok());
     BetweenTicks();
     const HWND window = Search();
@@ -317,7 +302,7 @@ TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
     const HWND playing = Search();
     {
         // Sorting after mpv: the search takes mpv without waiting for the hung one.
-        StuckPlayer after(*g_bus, "org.mpris.MediaPlayer2.zz_stuck");
+        StuckPlayer after(TestBus(), "org.mpris.MediaPlayer2.zz_stuck");
         ASSERT_TRUE(after.Ok());
         BetweenTicks();
         HWND found = nullptr;
@@ -325,7 +310,7 @@ TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
         EXPECT_EQ(found, playing);
     }
     // Sorting before mpv: the search still takes the player that plays, without waiting.
-    StuckPlayer before(*g_bus, "org.mpris.MediaPlayer2.aa_stuck");
+    StuckPlayer before(TestBus(), "org.mpris.MediaPlayer2.aa_stuck");
     ASSERT_TRUE(before.Ok());
     BetweenTicks();
     HWND found = nullptr;
@@ -339,14 +324,14 @@ TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
 class SlowPlayers : public ::testing::TestWithParam<std::chrono::milliseconds> {
 protected:
     void SetUp() override {
-        if (!g_bus->Ok())
-            GTEST_SKIP() << g_bus->Missing();
+        if (!TestBus().Ok())
+            GTEST_SKIP() << TestBus().Missing();
         BetweenTicks();
     }
 };
 
 TEST_P(SlowPlayers, ShownWithTitleAndTimesThePositionMovingBetweenAnswers) {
-    SlowPlayer slow(*g_bus, "org.mpris.MediaPlayer2.slow", GetParam(), "Lassú dal");
+    SlowPlayer slow(TestBus(), "org.mpris.MediaPlayer2.slow", GetParam(), "Lassú dal");
     ASSERT_TRUE(slow.Ok());
     BetweenTicks();
     Search(); // the process's first search may wait, bounded
@@ -400,14 +385,14 @@ protected:
 };
 
 TEST_F(AudaciousPlayer, RatesFromItsOwnInterface) {
-    Audacious audacious(*g_bus, track_);
+    Audacious audacious(TestBus(), track_);
     ASSERT_TRUE(audacious.Ok()) << "audacious did not come up playing on the bus";
     BetweenTicks();
 
     QDBusMessage info = QDBusMessage::createMethodCall(
         QStringLiteral("org.atheme.audacious"), QStringLiteral("/org/atheme/audacious"),
         QStringLiteral("org.atheme.audacious"), QStringLiteral("Info"));
-    const QDBusMessage reply = g_bus->Observer().call(info, QDBus::Block, 1000);
+    const QDBusMessage reply = TestBus().Observer().call(info, QDBus::Block, 1000);
     ASSERT_EQ(reply.arguments().size(), 3);
     const int bitsPerSecond = reply.arguments().at(0).toInt();
     ASSERT_GT(bitsPerSecond, 0);

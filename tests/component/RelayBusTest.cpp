@@ -4,6 +4,7 @@
 #include "console/Unit5.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MediaPlayers.h"
+#include "tests/support/TestBus.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -22,20 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// One bus for the whole run: the window layer connects to the session bus once, on first use.
-PrivateBus* g_bus = nullptr;
-
-class BusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { g_bus = new PrivateBus; }
-    void TearDown() override {
-        delete g_bus;
-        g_bus = nullptr;
-    }
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
 
 constexpr char FrameCommand = '\xF1';
 constexpr std::size_t FrameSize = 33;
@@ -102,16 +89,13 @@ private:
 class RelayOnTheBus : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!g_bus->Ok())
-            GTEST_SKIP() << g_bus->Missing();
-        if (const std::string missing = Mpv::Missing(); !missing.empty())
-            GTEST_SKIP() << missing;
         if (!com2.Ok())
             GTEST_SKIP() << "no pseudo-terminal on this machine";
-        const std::string track = MakeTaggedTrack(g_bus->Folder(), "Őszi dal", "Ária Éva", 7, 120);
+        std::string missing;
+        const std::string track = MpvTrack(120, missing);
         if (track.empty())
-            GTEST_SKIP() << "sox is not installed or could not write the track";
-        mpv = std::make_unique<Mpv>(*g_bus, track);
+            GTEST_SKIP() << missing;
+        mpv = std::make_unique<Mpv>(TestBus(), track);
         ASSERT_TRUE(mpv->Ok()) << "mpv did not come up playing on the bus";
         ports.Set("COM2", com2.SlavePath());
         windows = std::make_unique<WindowSet>();
@@ -164,7 +148,7 @@ TEST_F(RelayOnTheBus, StoppedPlayerTicksKeepTheirPaceAndTheirFrame) {
 }
 
 TEST_F(RelayOnTheBus, StoppedBusDaemonLeavesTheWindowResponsive) {
-    StoppedProcess stopped(g_bus->Pid());
+    StoppedProcess stopped(TestBus().Pid());
     ExpectFramesAtTheirPace(2100ms);
 
     // Unticking takes its 500 ms pause and gives the display back.
