@@ -5,8 +5,10 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QStringList>
+#include <QThread>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -30,8 +32,8 @@ const QString RatesInterface = QStringLiteral("org.atheme.audacious");
 // What the version query answers while a player answers at all.
 constexpr LRESULT AnsweringVersion = 0x100;
 
-int Bound() {
-    return static_cast<int>(winapi::CallBound.count());
+int LateAnswerMs() {
+    return static_cast<int>(winapi::LateAnswerLimit.count());
 }
 
 // Players differ in the integer type they put on the bus (int64, uint64, int32, ...); a value of
@@ -116,6 +118,14 @@ QString UniqueOwner(const QDBusMessage& reply) {
     return reply.arguments().at(0).toString();
 }
 
+bool Answered(const QDBusMessage& reply) {
+    return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
+}
+
+std::int64_t Microseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+}
+
 std::string CaptionOf(const QVariantMap& metadata) {
     winapi::TrackTags tags;
     qint64 number = 0;
@@ -147,36 +157,151 @@ MprisPlayers::MprisPlayers() : bus_(QDBusConnection::sessionBus()) {
                  SLOT(NameOwnerChanged(QString, QString, QString)));
     bus_.connect(QString(), PlayerPath, Properties, QStringLiteral("PropertiesChanged"), {PlayerInterface},
                  QString(), this, SLOT(PropertiesChanged(QDBusMessage)));
+    bus_.connect(QString(), PlayerPath, PlayerInterface, QStringLiteral("Seeked"), this,
+                 SLOT(Seeked(QDBusMessage)));
 }
 
-bool MprisPlayers::ListPlayers() {
-    const QDBusMessage listed = bus_.call(
-        QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("ListNames")),
-        QDBus::Block, Bound());
-    if (listed.type() != QDBusMessage::ReplyMessage || listed.arguments().isEmpty())
-        return false;
+void MprisPlayers::Put(const QDBusMessage& call, Topic topic, std::size_t player, const QString& name) {
+    const std::uint64_t id = nextQuestion_++;
+    const Clock::time_point sent = Clock::now();
+    const std::uint64_t changes =
+        topic == Topic::Names || topic == Topic::Owner ? 0 : players_[player].changes;
+    Question& question =
+        open_.emplace(id, Question{bus_.asyncCall(call, LateAnswerMs()), topic, player, name, changes, sent})
+            .first->second;
+    auto* watcher = new QDBusPendingCallWatcher(question.call, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        Answer(id);
+    });
+}
 
-    std::vector<std::pair<QString, QDBusPendingCall>> asked;
-    for (const QString& name : listed.arguments().at(0).toStringList()) {
-        if (!name.startsWith(PlayerPrefix) && name != RatesService)
-            continue;
-        QDBusMessage ask =
-            QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("GetNameOwner"));
-        ask.setArguments({name});
-        asked.emplace_back(name, bus_.asyncCall(ask, Bound()));
+void MprisPlayers::Answer(std::uint64_t id) {
+    const auto it = open_.find(id);
+    if (it == open_.end() || !it->second.call.isFinished())
+        return;
+    const Question question = std::move(it->second);
+    open_.erase(it);
+    Take(question, question.call.reply());
+}
+
+void MprisPlayers::Take(const Question& question, const QDBusMessage& reply) {
+    if (question.topic == Topic::Names) {
+        if (!Answered(reply)) {
+            // Asked again; a connection that is gone answers at once, so not on it.
+            if (bus_.isConnected())
+                ListPlayers();
+            return;
+        }
+        for (const QString& name : reply.arguments().at(0).toStringList()) {
+            if (!name.startsWith(PlayerPrefix) && name != RatesService)
+                continue;
+            QDBusMessage ask = QDBusMessage::createMethodCall(BusService, BusPath, BusService,
+                                                              QStringLiteral("GetNameOwner"));
+            ask.setArguments({name});
+            Put(ask, Topic::Owner, 0, name);
+        }
+        return;
     }
-    for (auto& [name, call] : asked) {
-        call.waitForFinished();
-        const QString owner = UniqueOwner(call.reply());
+    if (question.topic == Topic::Owner) {
+        const QString owner = UniqueOwner(reply);
         if (owner.isEmpty())
-            continue; // left the bus in between
-        if (name == RatesService)
+            return; // left the bus in between
+        if (question.name == RatesService) {
             ratesOwner_ = owner;
-        else
-            owners_[name] = owner;
+            if (const Player* player = FindByBusName(owner))
+                Ask(static_cast<std::size_t>(player - players_.data()), Topic::Rates);
+        } else {
+            owners_[question.name] = owner;
+            Meet(owner);
+        }
+        return;
     }
-    listed_ = true;
-    return true;
+
+    const std::size_t index = question.player;
+    Player& player = players_[index];
+    player.*FlagsOf(question.topic).asked = false;
+    if (player.gone)
+        return;
+    if (OwnerGone(reply)) {
+        player.gone = true;
+        return;
+    }
+    if (RanOut(reply)) {
+        MarkQuiet(player);
+        return;
+    }
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        player.quiet = false;
+
+    switch (question.topic) {
+    case Topic::Properties:
+        if (!Answered(reply))
+            return; // refused: no state to go by
+        player.state = PlayerMessage::Stopped;
+        player.hasLength = false;
+        player.position = KeptPosition{};
+        player.positionAt = question.sent;
+        player.caption = CaptionOf({});
+        player.filled = true;
+        if (Apply(player, ToMap(reply.arguments().at(0)), question.sent))
+            Ask(index, Topic::Position);
+        break;
+    case Topic::Position: {
+        qint64 microseconds = 0;
+        if (question.changes != player.changes) {
+            // Asked before a seek or a change of state: the position told is out of date.
+            Ask(index, Topic::Position);
+        } else if (ToInteger(Unwrapped(reply), microseconds)) {
+            // The player took the position at some time after the question went out: the sending
+            // time is the nearest known, whenever the loop got round to the answer.
+            player.position.microseconds = microseconds;
+            player.positionAt = question.sent;
+        }
+        break;
+    }
+    default: {
+        // Answers bit rate (bit/s), frequency (Hz) and channels; a player without it answers an error.
+        qint64 bitRate = 0;
+        qint64 frequency = 0;
+        const bool told = reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() >= 2 &&
+                          ToInteger(reply.arguments().at(0), bitRate) &&
+                          ToInteger(reply.arguments().at(1), frequency);
+        player.sampleRate = told ? Saturated(frequency / 1000) : 0;
+        player.bitRate = told ? Saturated(bitRate / 1000) : 0;
+        break;
+    }
+    }
+}
+
+void MprisPlayers::ListPlayers() {
+    Put(QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("ListNames")),
+        Topic::Names);
+}
+
+void MprisPlayers::WaitForFirstAnswers() {
+    const Clock::time_point deadline = Clock::now() + CallBound;
+    for (;;) {
+        std::vector<std::uint64_t> finished;
+        bool waiting = false;
+        for (const auto& [id, question] : open_) {
+            if (question.call.isFinished())
+                finished.push_back(id);
+            else if (question.topic != Topic::Position)
+                waiting = true;
+        }
+        // Taking an answer may put the next question (owner after list, properties after owner).
+        for (const std::uint64_t id : finished)
+            Answer(id);
+        if (finished.empty() && !waiting)
+            return;
+        if (finished.empty()) {
+            if (Clock::now() >= deadline)
+                return;
+            // The answers come in on the bus connection's own thread; a short nap between looks.
+            QThread::usleep(200);
+        }
+    }
 }
 
 void MprisPlayers::NameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner) {
@@ -190,12 +315,15 @@ void MprisPlayers::NameOwnerChanged(const QString& name, const QString& oldOwner
     }
     if (name == RatesService) {
         ratesOwner_ = newOwner;
+        if (const Player* player = FindByBusName(newOwner))
+            Ask(static_cast<std::size_t>(player - players_.data()), Topic::Rates);
         return;
     }
     if (!name.startsWith(PlayerPrefix))
         return;
     if (!newOwner.isEmpty()) {
         owners_[name] = newOwner;
+        Meet(newOwner);
         return;
     }
     const auto known = owners_.find(name);
@@ -210,26 +338,96 @@ void MprisPlayers::PropertiesChanged(const QDBusMessage& message) {
     Player* player = FindByBusName(message.service());
     if (player == nullptr || player->gone)
         return;
-    // A GetAll that answered before this signal was sent holds older values: it goes in first.
-    Settle(*player, false);
-    Apply(*player, ToMap(arguments.at(1)));
-    // A property announced as changed without its value is asked for again by the next search.
+    const auto index = static_cast<std::size_t>(player - players_.data());
+    if (Apply(*player, ToMap(arguments.at(1)), Clock::now()))
+        Ask(index, Topic::Position);
+    // A property announced as changed without its value is asked for again.
     if (arguments.size() > 2) {
         const QStringList dropped = arguments.at(2).toStringList();
         if (dropped.contains(QStringLiteral("PlaybackStatus")) ||
             dropped.contains(QStringLiteral("Metadata")))
-            player->filled = false;
+            Ask(index, Topic::Properties);
     }
 }
 
-std::size_t MprisPlayers::PlayerOf(const QString& uniqueName) {
+void MprisPlayers::Seeked(const QDBusMessage& message) {
+    Player* player = FindByBusName(message.service());
+    qint64 microseconds = 0;
+    if (player == nullptr || player->gone || message.arguments().isEmpty() ||
+        !ToInteger(message.arguments().at(0), microseconds))
+        return;
+    player->position.microseconds = microseconds;
+    player->positionAt = Clock::now();
+    ++player->changes;
+}
+
+std::size_t MprisPlayers::Meet(const QString& uniqueName) {
     const auto it = std::find_if(players_.begin(), players_.end(),
                                  [&](const Player& p) { return p.busName == uniqueName; });
     if (it != players_.end())
         return static_cast<std::size_t>(it - players_.begin());
     players_.push_back(Player{});
     players_.back().busName = uniqueName;
-    return players_.size() - 1;
+    const std::size_t index = players_.size() - 1;
+    Ask(index, Topic::Properties);
+    if (uniqueName == ratesOwner_)
+        Ask(index, Topic::Rates);
+    return index;
+}
+
+void MprisPlayers::Ask(std::size_t index, Topic topic) {
+    Player& player = players_[index];
+    const auto [asked, wanted] = FlagsOf(topic);
+    player.*wanted = false;
+    if (player.gone || player.*asked || (topic == Topic::Rates && player.busName != ratesOwner_))
+        return;
+    player.*asked = true;
+    QDBusMessage call;
+    if (topic == Topic::Rates) {
+        call =
+            QDBusMessage::createMethodCall(player.busName, RatesPath, RatesInterface, QStringLiteral("Info"));
+    } else if (topic == Topic::Position) {
+        call = QDBusMessage::createMethodCall(player.busName, PlayerPath, Properties, QStringLiteral("Get"));
+        call.setArguments({PlayerInterface, QStringLiteral("Position")});
+    } else {
+        call =
+            QDBusMessage::createMethodCall(player.busName, PlayerPath, Properties, QStringLiteral("GetAll"));
+        call.setArguments({PlayerInterface});
+    }
+    Put(call, topic, index);
+}
+
+MprisPlayers::Flags MprisPlayers::FlagsOf(Topic topic) {
+    switch (topic) {
+    case Topic::Position:
+        return {&Player::askedPosition, &Player::wantPosition};
+    case Topic::Rates:
+        return {&Player::askedRates, &Player::wantRates};
+    default:
+        return {&Player::askedProperties, &Player::wantProperties};
+    }
+}
+
+void MprisPlayers::Want(Player& player, bool Player::*want) {
+    player.*want = true;
+    if (askPosted_)
+        return;
+    // The questions go out once the caller's handler, a tick say, has run to its end.
+    askPosted_ = true;
+    QMetaObject::invokeMethod(this, &MprisPlayers::AskWanted, Qt::QueuedConnection);
+}
+
+void MprisPlayers::AskWanted() {
+    askPosted_ = false;
+    for (std::size_t index = 0; index < players_.size(); ++index) {
+        const Player& player = players_[index];
+        if (player.wantProperties)
+            Ask(index, Topic::Properties);
+        if (player.wantPosition)
+            Ask(index, Topic::Position);
+        if (player.wantRates)
+            Ask(index, Topic::Rates);
+    }
 }
 
 HWND MprisPlayers::HandleOf(std::size_t index) const {
@@ -252,41 +450,6 @@ MprisPlayers::Player* MprisPlayers::FindByBusName(const QString& uniqueName) {
     return it == players_.end() ? nullptr : &*it;
 }
 
-void MprisPlayers::Ask(Player& player) {
-    if (player.gone || player.asked || (player.filled && !player.quiet))
-        return;
-    if (player.quiet && Clock::now() < player.askAgain)
-        return;
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(player.busName, PlayerPath, Properties, QStringLiteral("GetAll"));
-    call.setArguments({PlayerInterface});
-    player.asked = bus_.asyncCall(call, Bound());
-}
-
-void MprisPlayers::Settle(Player& player, bool wait) {
-    if (!player.asked)
-        return;
-    if (wait)
-        player.asked->waitForFinished();
-    if (!player.asked->isFinished())
-        return;
-    const QDBusMessage reply = player.asked->reply();
-    player.asked.reset();
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-        player.state = PlayerMessage::Stopped;
-        player.hasLength = false;
-        player.caption = CaptionOf({});
-        Apply(player, ToMap(reply.arguments().at(0)));
-        player.filled = true;
-        player.quiet = false;
-    } else if (OwnerGone(reply)) {
-        player.gone = true;
-    } else {
-        // Run out, or refused: either way no state to go by.
-        MarkQuiet(player);
-    }
-}
-
 void MprisPlayers::MarkQuiet(Player& player) {
     player.quiet = true;
     player.askAgain = Clock::now() + QuietRetry;
@@ -296,58 +459,89 @@ bool MprisPlayers::Answering(const Player& player) {
     return !player.gone && player.filled && !player.quiet;
 }
 
-void MprisPlayers::Apply(Player& player, const QVariantMap& properties) {
+std::int64_t MprisPlayers::PositionAt(const Player& player, Clock::time_point now) {
+    return PositionAfter(player.position, Microseconds(now - player.positionAt));
+}
+
+bool MprisPlayers::Apply(Player& player, const QVariantMap& properties, Clock::time_point at) {
+    bool outOfDate = false;
+    // The position so far is settled at the moment of a change of state or rate, and goes on from
+    // there under the new one.
+    const auto settle = [&] {
+        const Clock::time_point now = Clock::now();
+        player.position.microseconds = PositionAt(player, now);
+        player.positionAt = now;
+        ++player.changes;
+        outOfDate = true;
+    };
     const auto status = properties.find(QStringLiteral("PlaybackStatus"));
-    if (status != properties.end())
-        player.state = PlayingState(status->toString());
+    if (status != properties.end()) {
+        const LRESULT state = PlayingState(status->toString());
+        if (state != player.state)
+            settle();
+        player.state = state;
+        player.position.playing = state == PlayerMessage::Playing;
+    }
+    const auto rate = properties.find(QStringLiteral("Rate"));
+    if (rate != properties.end() && rate->canConvert<double>() && rate->toDouble() != player.position.rate) {
+        settle();
+        player.position.rate = rate->toDouble();
+    }
     const auto metadata = properties.find(QStringLiteral("Metadata"));
     if (metadata != properties.end()) {
         const QVariantMap track = ToMap(*metadata);
         qint64 length = 0;
         player.hasLength = ToInteger(track.value(QStringLiteral("mpris:length")), length);
-        player.lengthMicroseconds = length;
+        player.position.lengthMicroseconds = player.hasLength ? length : 0;
         player.caption = CaptionOf(track);
+        // Perhaps another track, whose position is not known yet.
+        ++player.changes;
+        outOfDate = true;
     }
-}
-
-QDBusMessage MprisPlayers::Call(Player& player, const QString& path, const QString& interface,
-                                const QString& method, const QVariantList& arguments) {
-    QDBusMessage call = QDBusMessage::createMethodCall(player.busName, path, interface, method);
-    call.setArguments(arguments);
-    QDBusMessage reply = bus_.call(call, QDBus::Block, Bound());
-    if (OwnerGone(reply))
-        player.gone = true;
-    else if (RanOut(reply))
-        MarkQuiet(player);
-    return reply;
+    qint64 microseconds = 0;
+    const auto position = properties.find(QStringLiteral("Position"));
+    if (position != properties.end() && ToInteger(*position, microseconds)) {
+        player.position.microseconds = microseconds;
+        player.positionAt = at;
+        outOfDate = false;
+    }
+    return outOfDate;
 }
 
 HWND MprisPlayers::FindWindowA(LPCSTR className, LPCSTR /*windowName*/) {
     if (className == nullptr || std::strcmp(className, PlayerWindowClass) != 0 || !bus_.isConnected())
         return nullptr;
-    if (!listed_ && !ListPlayers())
-        return nullptr;
+    if (!listed_) {
+        listed_ = true;
+        ListPlayers();
+        WaitForFirstAnswers();
+    }
 
     // One process may hold several player names; it is one player, found under its first name.
     std::vector<std::size_t> found;
     for (const auto& [name, owner] : owners_) {
-        const std::size_t index = PlayerOf(owner);
-        if (!players_[index].gone && std::find(found.begin(), found.end(), index) == found.end())
+        const auto it = std::find_if(players_.begin(), players_.end(),
+                                     [&](const Player& p) { return p.busName == owner; });
+        if (it == players_.end())
+            continue;
+        const auto index = static_cast<std::size_t>(it - players_.begin());
+        if (!it->gone && std::find(found.begin(), found.end(), index) == found.end())
             found.push_back(index);
     }
-    // Players not known yet are all asked at once, so that one that does not answer costs one bound
-    // per search, not one per player.
-    for (const std::size_t index : found)
-        Ask(players_[index]);
-    // The one that plays, else the first. The answers are waited for in turn, and the first player
-    // that plays ends the search without waiting for the rest.
+    const Clock::time_point now = Clock::now();
     for (const std::size_t index : found) {
-        Settle(players_[index], true);
+        Player& player = players_[index];
+        if (player.quiet && now >= player.askAgain && !player.askedProperties)
+            Want(player, &Player::wantProperties);
+    }
+    // The one that plays, else the first that answers: one that does not answer would only hide
+    // the others behind its zeros.
+    for (const std::size_t index : found) {
         if (Answering(players_[index]) && players_[index].state == PlayerMessage::Playing)
             return HandleOf(index);
     }
     for (const std::size_t index : found) {
-        if (!players_[index].gone)
+        if (Answering(players_[index]))
             return HandleOf(index);
     }
     return nullptr;
@@ -355,59 +549,36 @@ HWND MprisPlayers::FindWindowA(LPCSTR className, LPCSTR /*windowName*/) {
 
 LRESULT MprisPlayers::SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Player* player = Find(window);
-    if (player == nullptr || message != WM_USER)
-        return 0;
-    Settle(*player, false);
-    if (!Answering(*player))
+    if (player == nullptr || message != WM_USER || !Answering(*player))
         return 0;
     switch (lParam) {
     case PlayerMessage::Version:
         return AnsweringVersion;
     case PlayerMessage::PlayingState:
         return player->state;
-    case PlayerMessage::OutputTime: {
-        qint64 microseconds = 0;
+    case PlayerMessage::OutputTime:
         if (wParam == PlayerMessage::OutputTimePosition) {
-            // The position changes without a signal: it is asked for every time.
-            const QDBusMessage reply = Call(*player, PlayerPath, Properties, QStringLiteral("Get"),
-                                            {PlayerInterface, QStringLiteral("Position")});
-            if (ToInteger(Unwrapped(reply), microseconds))
-                return Saturated(microseconds / 1000);
-        } else if (wParam == PlayerMessage::OutputTimeLength && player->hasLength) {
-            return Saturated(player->lengthMicroseconds / 1000000);
+            Want(*player, &Player::wantPosition);
+            return Saturated(PositionAt(*player, Clock::now()) / 1000);
         }
+        if (wParam == PlayerMessage::OutputTimeLength && player->hasLength)
+            return Saturated(player->position.lengthMicroseconds / 1000000);
         return 0;
-    }
     case PlayerMessage::StreamInfo:
-        return StreamInfo(*player, wParam);
+        if (player->busName != ratesOwner_ ||
+            (wParam != PlayerMessage::StreamInfoSampleRate && wParam != PlayerMessage::StreamInfoBitRate))
+            return 0;
+        Want(*player, &Player::wantRates);
+        return wParam == PlayerMessage::StreamInfoSampleRate ? player->sampleRate : player->bitRate;
     default:
         return 0;
     }
 }
 
-LRESULT MprisPlayers::StreamInfo(Player& player, WPARAM selector) {
-    if (selector != PlayerMessage::StreamInfoSampleRate && selector != PlayerMessage::StreamInfoBitRate)
-        return 0;
-    if (player.busName != ratesOwner_)
-        return 0;
-    // Answers bit rate (bit/s), frequency (Hz) and channels; a player without it answers an error.
-    const QDBusMessage reply = Call(player, RatesPath, RatesInterface, QStringLiteral("Info"), {});
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2)
-        return 0;
-    qint64 value = 0;
-    const int at = selector == PlayerMessage::StreamInfoSampleRate ? 1 : 0;
-    if (!ToInteger(reply.arguments().at(at), value))
-        return 0;
-    return Saturated(value / 1000);
-}
-
 const std::string& MprisPlayers::Caption(HWND window) {
     static const std::string none;
     Player* player = Find(window);
-    if (player == nullptr)
-        return none;
-    Settle(*player, false);
-    return Answering(*player) ? player->caption : none;
+    return player != nullptr && Answering(*player) ? player->caption : none;
 }
 
 int MprisPlayers::GetWindowTextLengthA(HWND window) {

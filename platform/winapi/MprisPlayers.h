@@ -3,18 +3,23 @@
 // A handle stands for one player process, named by its unique bus name (":1.42"), so it dies with
 // the process: once the bus says that name has no owner, the handle answers as the null handle.
 //
-// What the players announce is kept here, so that a query costs no round trip: the bus daemon's
-// NameOwnerChanged keeps which process owns which player name (one ListNames at the first search),
-// and each player's PropertiesChanged keeps its track details and playing state (one GetAll when a
-// search first meets the player). Signals are taken in only while the event loop runs, so a change
-// shows from the first query after the loop has run. The play position, which no player signals,
-// and the stream rates are asked of the player on every query.
+// The four calls never wait on the bus and send nothing on it: they answer from what is kept here.
+// The bus daemon's NameOwnerChanged keeps which process owns which player name, each player's
+// PropertiesChanged its track details, playing state and rate, and its Seeked the play position. The
+// position, which no player announces as it moves, is kept with the time it was asked and moved on
+// by the elapsed time; a query that reads the position or the stream's rates has them asked again in
+// the background, once the event loop runs, and the answer is taken in when it comes, however late.
+// A player has at most one question of each kind out at a time, so a slow or hung one is not buried
+// in questions. Signals and answers are taken in only while the event loop runs, so a change shows
+// from the first query after the loop has run.
 //
-// A player that lets a call run out is not asked again until QuietRetry has passed: until then it
-// answers 0 everywhere, as the null handle does, and a search asks it again only after that pause.
-// A hung player thus costs one bound now and then, not one on every tick.
+// Only the very first search waits: for the list of players and their first answers, at most
+// CallBound in all, so that a player that already plays is shown by the first tick. A player that has
+// not answered yet, or whose last question ran out, answers 0 everywhere, as the null handle does,
+// and no search takes it, not even as the fallback when no player plays.
 #pragma once
 
+#include "platform/winapi/PlayPosition.h"
 #include "platform/winapi/WindowCalls.h"
 
 #include <QDBusConnection>
@@ -25,8 +30,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,51 +52,93 @@ public:
 private slots:
     void NameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
     void PropertiesChanged(const QDBusMessage& message);
+    void Seeked(const QDBusMessage& message);
 
 private:
     using Clock = std::chrono::steady_clock;
 
+    // What a question asks.
+    enum class Topic { Names, Owner, Properties, Position, Rates };
+
     struct Player {
         QString busName; // unique name of the player's connection
         bool gone = false;
-        bool filled = false;                    // its GetAll has answered
-        std::optional<QDBusPendingCall> asked;  // a GetAll not yet taken in
-        bool quiet = false;                     // its last call ran out
-        Clock::time_point askAgain{};           // while quiet, not asked before this
+        bool filled = false;          // its GetAll has answered
+        bool quiet = false;           // its last question ran out
+        Clock::time_point askAgain{}; // while quiet, not asked again before this
+        // One question of each kind out at most.
+        bool askedProperties = false;
+        bool askedPosition = false;
+        bool askedRates = false;
+        // Asked again once the event loop runs.
+        bool wantProperties = false;
+        bool wantPosition = false;
+        bool wantRates = false;
         LRESULT state = PlayerMessage::Stopped; // the playing state's answer
         bool hasLength = false;
-        qint64 lengthMicroseconds = 0;
-        std::string caption; // in Windows-1250
+        KeptPosition position;
+        Clock::time_point positionAt{}; // when the kept position held
+        // Counts the changes (seek, playing state, rate, track) that make a position answer to a
+        // question asked before them out of date.
+        std::uint64_t changes = 0;
+        LRESULT sampleRate = 0; // kHz
+        LRESULT bitRate = 0;    // kbit/s
+        std::string caption;    // in Windows-1250
     };
 
-    // Asks the bus daemon which player names it has and who owns them; false when it does not answer.
-    bool ListPlayers();
-    // The index of the player of that unique name, made on first sight.
-    std::size_t PlayerOf(const QString& uniqueName);
+    struct Question {
+        QDBusPendingCall call;
+        Topic topic;
+        std::size_t player; // index into players_, for the player's own questions
+        QString name;       // the player name, for an owner's question
+        std::uint64_t changes;
+        Clock::time_point sent;
+    };
+
+    // Sends `call` without waiting; its answer goes to Take once the event loop runs, or once the
+    // first search takes it while it waits.
+    void Put(const QDBusMessage& call, Topic topic, std::size_t player = 0, const QString& name = {});
+    // Takes in the answer to question `id`, unless it was taken already.
+    void Answer(std::uint64_t id);
+    void Take(const Question& question, const QDBusMessage& reply);
+    // The first search's wait for the list of players and what they first answer.
+    void WaitForFirstAnswers();
+    void ListPlayers();
+    // The player of that unique name, made and asked on first sight.
+    std::size_t Meet(const QString& uniqueName);
+    // Asks `topic` of the player now, unless such a question is out.
+    void Ask(std::size_t index, Topic topic);
+    // The player's flags for a topic: its question out, and its question wanted.
+    struct Flags {
+        bool Player::*asked;
+        bool Player::*wanted;
+    };
+    static Flags FlagsOf(Topic topic);
+    // Has `topic` asked of the player once the event loop runs.
+    void Want(Player& player, bool Player::*want);
+    void AskWanted();
     HWND HandleOf(std::size_t index) const;
     Player* Find(HWND window);
     Player* FindByBusName(const QString& uniqueName);
-    // Sends the player's GetAll unless one is under way, the player is known, or it is quiet.
-    void Ask(Player& player);
-    // Takes in the player's GetAll once it has answered or run out; `wait` waits for that.
-    void Settle(Player& player, bool wait);
     void MarkQuiet(Player& player);
     // Known, on the bus and not quiet: the only state in which a player answers anything but 0.
     static bool Answering(const Player& player);
-    void Apply(Player& player, const QVariantMap& properties);
-    // One bounded call to the player. A reply saying that its name has no owner marks the player
-    // gone; one that runs out marks it quiet.
-    QDBusMessage Call(Player& player, const QString& path, const QString& interface, const QString& method,
-                      const QVariantList& arguments);
-    LRESULT StreamInfo(Player& player, WPARAM selector);
+    // The kept position moved on to `now`.
+    static std::int64_t PositionAt(const Player& player, Clock::time_point now);
+    // Takes in announced or asked properties; a Position among them held at `at`. True when the kept
+    // position may have gone out of date and should be asked again.
+    bool Apply(Player& player, const QVariantMap& properties, Clock::time_point at);
     // The player's caption; empty for the null handle and for a player that does not answer.
     const std::string& Caption(HWND window);
 
     QDBusConnection bus_;
-    bool listed_ = false;
+    bool listed_ = false;               // the list of players was asked for
+    bool askPosted_ = false;            // AskWanted is due in the event loop
     std::vector<Player> players_;       // handle n is players_[n - 1]
     std::map<QString, QString> owners_; // player name -> unique name, sorted by player name
     QString ratesOwner_;                // who offers the stream's rates
+    std::map<std::uint64_t, Question> open_;
+    std::uint64_t nextQuestion_ = 0;
 };
 
 } // namespace winapi

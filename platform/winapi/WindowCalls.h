@@ -3,12 +3,13 @@
 //
 // Underneath, the desktop's media players on the D-Bus session bus (MPRIS) stand in for the window:
 // one player, the one that plays or else the first by bus name, is presented as the one window of
-// the class PlayerWindowClass. Error contract: nothing here raises. Every bus call is bounded at
-// CallBound; a call that runs out, a query on the null handle and a query on a player that has left
-// the bus all answer 0 (an empty caption for the text calls). A player that has left the bus stays
-// the null handle from then on, even if a new process takes its bus name. A player that lets a call
-// run out answers 0 to everything, without being asked, until a search asks it again after QuietRetry
-// and it answers.
+// the class PlayerWindowClass. Error contract: nothing here raises, and nothing waits on the bus but
+// the very first search, at most CallBound. The calls answer from what the players announced and
+// from answers asked in the background. A query on the null handle, on a player that has left the
+// bus, on one that has not answered yet and on one whose last question ran out (after
+// LateAnswerLimit) answers 0 (an empty caption for the text calls); no search takes such a player. A
+// player that has left the bus stays the null handle from then on, even if a new process takes its
+// bus name. A player whose question ran out is asked again after QuietRetry.
 //
 // Tests put a scripted stand-in of the four calls in place with winapi::SetWindowCalls.
 #pragma once
@@ -61,9 +62,12 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size);
 
 namespace winapi {
 
-// How long one bus call may take before it counts as unanswered.
+// How long the first search waits for the players' first answers.
 constexpr std::chrono::milliseconds CallBound{100};
-// How long a player that let a call run out is left alone, answering 0, before it is asked again.
+// How long a question asked in the background may stay unanswered before it counts as run out; its
+// answer is taken whenever it comes until then.
+constexpr std::chrono::milliseconds LateAnswerLimit{20000};
+// How long a player that let a question run out is left alone, answering 0, before it is asked again.
 constexpr std::chrono::milliseconds QuietRetry{5000};
 
 // The four calls as one replaceable set.

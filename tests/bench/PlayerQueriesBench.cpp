@@ -1,6 +1,7 @@
 // What the player queries cost against a real player: mpv on a private session bus, asked over the
-// one connection the window layer keeps. Reports, judges nothing. The search, the caption and the
-// track length answer from what the players announced; the position is asked of mpv every time.
+// one connection the window layer keeps. Reports, judges nothing. Every query answers from what mpv
+// announced and from answers asked in the background between two ticks; SendingTick/bus_stopped runs
+// the same tick with the bus daemon stopped, so that any wait on the bus would show there.
 #include "console/Unit1.h"
 #include "platform/winapi/Sleep.h"
 #include "platform/winapi/WindowCalls.h"
@@ -15,11 +16,13 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 Mpv* g_mpv = nullptr;
+PrivateBus* g_bus = nullptr;
 
 bool Ready(benchmark::State& state) {
     if (g_mpv == nullptr || !g_mpv->Ok()) {
@@ -70,6 +73,13 @@ void SendingTick(benchmark::State& state) {
     ErrorRecorder errors;
     WindowSet windows;
     winapi::SetSleepHook([](unsigned int) {});
+    std::optional<StoppedProcess> stopped;
+    if (state.range(0) != 0) {
+        // A tick first, so that the window layer has met mpv before the bus stops.
+        Form1->Timer2Timer(Form1->Timer2);
+        line.ReadFor(33);
+        stopped.emplace(g_bus->Pid());
+    }
     double spent = 0;
     for (auto _ : state) {
         QCoreApplication::processEvents();
@@ -90,7 +100,12 @@ void SendingTick(benchmark::State& state) {
     state.counters["tick_ms"] = milliseconds;
     state.counters["share_of_330ms_pauses"] = milliseconds / 330.0;
 }
-BENCHMARK(SendingTick)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(SendingTick)
+    ->ArgName("bus_stopped")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
 
 void Search(benchmark::State& state) {
     if (!Ready(state))
@@ -133,6 +148,7 @@ int main(int argc, char** argv) {
             mpv = std::make_unique<Mpv>(*bus, track);
     }
     g_mpv = mpv.get();
+    g_bus = bus.get();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     mpv.reset();

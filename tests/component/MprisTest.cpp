@@ -3,6 +3,7 @@
 #include "platform/winapi/WindowCalls.h"
 #include "relay/PlayerQueries.h"
 #include "tests/support/MediaPlayers.h"
+#include "tests/support/TestBus.h"
 
 #include <QDBusMessage>
 #include <QElapsedTimer>
@@ -10,25 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-// One bus for the whole run: the window layer connects to the session bus once, on first use.
-PrivateBus* g_bus = nullptr;
-
-class BusEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { g_bus = new PrivateBus; }
-    void TearDown() override {
-        delete g_bus;
-        g_bus = nullptr;
-    }
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new BusEnvironment);
 
 // The caption of the test track in Windows-1250. mpv's MPRIS script and Audacious publish no track
 // number for it, so the caption takes 1; a player that does publish it gives 7.
@@ -63,19 +51,14 @@ template <typename Call> qint64 Timed(Call call) {
 
 // What one bounded query may take on a busy machine: the bound and some scheduling slack.
 constexpr qint64 BoundWithSlack = 350;
-// What a query that waited for the bound takes at least: the bus's timers may fire a little early.
-constexpr qint64 WaitedTheBound = winapi::CallBound.count() * 4 / 5;
 
 class Mpris : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!g_bus->Ok())
-            GTEST_SKIP() << g_bus->Missing();
-        if (const std::string missing = Mpv::Missing(); !missing.empty())
-            GTEST_SKIP() << missing;
-        track_ = MakeTaggedTrack(g_bus->Folder(), "Őszi dal", "Ária Éva", 7, TrackSeconds);
+        std::string missing;
+        track_ = MpvTrack(TrackSeconds, missing);
         if (track_.empty())
-            GTEST_SKIP() << "sox is not installed or could not write the track";
+            GTEST_SKIP() << missing;
         // What players of an earlier test did is taken in before this one starts.
         BetweenTicks();
     }
@@ -84,7 +67,7 @@ protected:
     std::unique_ptr<Mpv> StartMpv(std::vector<std::string> files = {}) {
         if (files.empty())
             files.push_back(track_);
-        auto mpv = std::make_unique<Mpv>(*g_bus, files);
+        auto mpv = std::make_unique<Mpv>(TestBus(), files);
         EXPECT_TRUE(mpv->Ok()) << "mpv did not come up playing on the bus";
         BetweenTicks();
         return mpv;
@@ -127,28 +110,28 @@ TEST_F(Mpris, PauseAndPlaySeenAtTheNextTick) {
     const std::string title = RunTickQueries();
     EXPECT_FALSE(title.empty()) << "a playing player: the tick reads the title";
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Pause"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Paused"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Pause"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Paused"));
     BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Paused);
     EXPECT_EQ(Search(), window) << "a paused player alone is still the window";
     EXPECT_EQ(RunTickQueries(), "") << "the tick stops at the playing state";
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Play"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Playing"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Play"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Playing"));
     BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Playing);
     EXPECT_EQ(RunTickQueries(), title);
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Stop"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Stopped"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Stop"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Stopped"));
     BetweenTicks();
     EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Stopped);
     EXPECT_NE(Ask(window, PlayerMessage::Version), 0) << "a stopped player still answers";
 }
 
 TEST_F(Mpris, TrackChangeSeenAtTheNextTick) {
-    const std::string second = MakeTaggedTrack(g_bus->Folder(), "Tél", "Béla", 8, 2 * TrackSeconds);
+    const std::string second = MakeTaggedTrack(TestBus().Folder(), "Tél", "Béla", 8, 2 * TrackSeconds);
     ASSERT_FALSE(second.empty());
     auto mpv = StartMpv({track_, second});
     const HWND window = Search();
@@ -157,9 +140,9 @@ TEST_F(Mpris, TrackChangeSeenAtTheNextTick) {
     EXPECT_EQ(RunTickQueries(), first.substr(0, first.size() - 9));
     EXPECT_EQ(TrackLength, TrackSeconds);
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Next"));
-    ASSERT_TRUE(g_bus->WaitForTitle(Mpv::BusName, "Tél"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Playing"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Next"));
+    ASSERT_TRUE(TestBus().WaitForTitle(Mpv::BusName, "Tél"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Playing"));
     BetweenTicks();
     const std::string caption = CaptionOf(window);
     EXPECT_TRUE(caption == "1. B\xE9la - T\xE9l - Winamp" || caption == "8. B\xE9la - T\xE9l - Winamp")
@@ -175,18 +158,19 @@ TEST_F(Mpris, PositionInMillisecondsLengthInSeconds) {
     // Some way into the track, so that a position in milliseconds differs from one in seconds.
     QElapsedTimer waited;
     waited.start();
-    while (g_bus->PlayerProperty(Mpv::BusName, "Position").toLongLong() < 300000 && waited.elapsed() < 5000)
+    while (TestBus().PlayerProperty(Mpv::BusName, "Position").toLongLong() < 300000 &&
+           waited.elapsed() < 5000)
         QThread::msleep(10);
     // The position is not announced: it moves from one query to the next without the loop running.
     const LRESULT before = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
     QThread::msleep(200);
     EXPECT_GE(Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition), before + 100);
 
-    ASSERT_TRUE(g_bus->Control(Mpv::BusName, "Pause"));
-    ASSERT_TRUE(g_bus->WaitForStatus(Mpv::BusName, "Paused"));
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Pause"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Paused"));
     BetweenTicks();
     // Paused, the position stands still and reads the same both ways.
-    const qlonglong microseconds = g_bus->PlayerProperty(Mpv::BusName, "Position").toLongLong();
+    const qlonglong microseconds = TestBus().PlayerProperty(Mpv::BusName, "Position").toLongLong();
     ASSERT_GE(microseconds, 300000);
 
     EXPECT_EQ(Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition), microseconds / 1000);
@@ -227,54 +211,90 @@ TEST_F(Mpris, PlayerQuitting) {
     EXPECT_EQ(Ask(window, PlayerMessage::Version), 0);
     EXPECT_NE(Ask(next, PlayerMessage::Version), 0);
 
-    // Gone within a tick, before the loop could take the daemon's word in: the position, asked of
-    // the player itself, answers 0 at once, and the handle is dead from then on.
+    // Gone within a tick, before the loop could take the daemon's word in: the tick still answers
+    // from what it keeps, without a wait, and the handle is dead once the loop has run.
     again->Quit();
-    LRESULT position = -1;
-    EXPECT_LT(
-        Timed([&] { position = Ask(next, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition); }),
-        winapi::CallBound.count());
-    EXPECT_EQ(position, 0);
+    EXPECT_LT(Timed([&] { Ask(next, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition); }), 5);
+    BetweenTicks();
     EXPECT_EQ(Ask(next, PlayerMessage::Version), 0);
     EXPECT_EQ(GetPlayerTitle(), "Winamp isnt running");
     EXPECT_EQ(Search(), nullptr);
 }
 
+// A tick's queries answer from what is kept: a few milliseconds at most on a busy machine, where a
+// query that waited on the bus would take the bound.
+constexpr qint64 TickWithoutWaiting = 5;
+
+TEST_F(Mpris, SeekSeenAtTheNextTick) {
+    auto mpv = StartMpv();
+    ASSERT_FALSE(RunTickQueries().empty());
+    const std::int32_t before = TrackRemaining;
+    BetweenTicks();
+
+    // The position the tick keeps was asked before the seek: only the player's Seeked moves it.
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Seek", {QVariant::fromValue(qlonglong{10000000})}));
+    BetweenTicks();
+    RunTickQueries();
+    const qlonglong at = TestBus().PlayerProperty(Mpv::BusName, "Position").toLongLong();
+    EXPECT_NEAR(TrackRemaining, TrackSeconds - at / 1000000, 1);
+    EXPECT_LE(TrackRemaining, before - 9);
+}
+
+TEST_F(Mpris, StoppedPlayerCostsTheTickNothing) {
+    auto mpv = StartMpv();
+    const std::string title = RunTickQueries();
+    ASSERT_FALSE(title.empty());
+    BetweenTicks();
+
+    StoppedProcess stopped(mpv->Pid());
+    const HWND window = Search();
+    LRESULT last = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+    for (int tick = 0; tick < 4; ++tick) {
+        BetweenTicks();
+        std::string seen;
+        EXPECT_LT(Timed([&] { seen = RunTickQueries(); }), TickWithoutWaiting) << "tick " << tick;
+        EXPECT_EQ(seen, title) << "tick " << tick << ": the player is still shown as it last was";
+        const LRESULT position = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+        EXPECT_GT(position, last) << "tick " << tick;
+        last = position;
+    }
+}
+
 class StuckPlayers : public Mpris {};
 
-TEST_F(StuckPlayers, HungPlayerCostsTheBoundOnceNotEveryTick) {
-    StuckPlayer stuck(*g_bus);
+TEST_F(StuckPlayers, HungPlayerIsNoWindowAndCostsTheTicksNothing) {
+    StuckPlayer stuck(TestBus());
     ASSERT_TRUE(stuck.Ok());
     BetweenTicks();
 
-    HWND window = nullptr;
-    const qint64 first = Timed([&] { window = Search(); });
-    EXPECT_GE(first, WaitedTheBound) << "the first search did wait for its answer";
-    EXPECT_LT(first, BoundWithSlack);
-    ASSERT_NE(window, nullptr) << "a hung player is still found";
-
-    // From then on it is left alone: it answers 0 at once, as the null handle does.
-    EXPECT_EQ(Ask(window, PlayerMessage::Version), 0);
-    EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), 0);
-    EXPECT_EQ(CaptionOf(window), "");
+    // Only the very first search of the process waits for the players' first answers, bounded.
+    EXPECT_LT(Timed([] { Search(); }), BoundWithSlack);
+    EXPECT_EQ(Search(), nullptr) << "a player that never answered is not the window";
     SampleRate = BitRate = TrackLength = 5;
     GetPlayerInfo();
     GetPlayerTimes();
     EXPECT_EQ(SampleRate, 0);
     EXPECT_EQ(BitRate, 0);
     EXPECT_EQ(TrackLength, 0);
-    EXPECT_EQ(TrackPosition, 0);
     for (int tick = 0; tick < 5; ++tick) {
-        EXPECT_LT(Timed([] { RunTickQueries(); }), winapi::CallBound.count() / 4) << "tick " << tick;
+        EXPECT_LT(Timed([] { RunTickQueries(); }), TickWithoutWaiting) << "tick " << tick;
         BetweenTicks();
     }
+}
 
-    // After the pause it is asked once more, and left alone again when it still does not answer.
-    QThread::msleep(static_cast<unsigned long>(winapi::QuietRetry.count()));
-    const qint64 retry = Timed([&] { EXPECT_EQ(Search(), window); });
-    EXPECT_GE(retry, WaitedTheBound);
-    EXPECT_LT(retry, BoundWithSlack);
-    EXPECT_LT(Timed([] { RunTickQueries(); }), winapi::CallBound.count() / 4);
+// The case the fallback got wrong: with no player playing, the first name was a hung one, which
+// answered 0 to the version query and so read as no player at all.
+TEST_F(StuckPlayers, HungNameBeforeAPausedPlayerLeavesThePausedOne) {
+    auto mpv = StartMpv();
+    ASSERT_TRUE(TestBus().Control(Mpv::BusName, "Pause"));
+    ASSERT_TRUE(TestBus().WaitForStatus(Mpv::BusName, "Paused"));
+    StuckPlayer before(TestBus(), "org.mpris.MediaPlayer2.aa_stuck");
+    ASSERT_TRUE(before.Ok());
+    BetweenTicks();
+    const HWND window = Search();
+    EXPECT_NE(Ask(window, PlayerMessage::Version), 0);
+    EXPECT_EQ(Ask(window, PlayerMessage::PlayingState), PlayerMessage::Paused);
+    EXPECT_TRUE(CaptionOf(window) == Caption1 || CaptionOf(window) == Caption7);
 }
 
 TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
@@ -282,26 +302,76 @@ TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
     const HWND playing = Search();
     {
         // Sorting after mpv: the search takes mpv without waiting for the hung one.
-        StuckPlayer after(*g_bus, "org.mpris.MediaPlayer2.zz_stuck");
+        StuckPlayer after(TestBus(), "org.mpris.MediaPlayer2.zz_stuck");
         ASSERT_TRUE(after.Ok());
         BetweenTicks();
         HWND found = nullptr;
         EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count());
         EXPECT_EQ(found, playing);
     }
-    // Sorting before mpv: the search waits for it, once, and still takes the player that plays.
-    StuckPlayer before(*g_bus, "org.mpris.MediaPlayer2.aa_stuck");
+    // Sorting before mpv: the search still takes the player that plays, without waiting.
+    StuckPlayer before(TestBus(), "org.mpris.MediaPlayer2.aa_stuck");
     ASSERT_TRUE(before.Ok());
     BetweenTicks();
     HWND found = nullptr;
-    EXPECT_LT(Timed([&] { found = Search(); }), BoundWithSlack);
-    EXPECT_EQ(found, playing);
-    EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count() / 4)
-        << "the hung one is left alone";
+    EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count() / 4);
     EXPECT_EQ(found, playing);
     EXPECT_EQ(RunTickQueries(), GetPlayerTitle());
     EXPECT_EQ(TrackLength, TrackSeconds);
 }
+
+// Players that answer every question late: later than any bound a query could wait.
+class SlowPlayers : public ::testing::TestWithParam<std::chrono::milliseconds> {
+protected:
+    void SetUp() override {
+        if (!TestBus().Ok())
+            GTEST_SKIP() << TestBus().Missing();
+        BetweenTicks();
+    }
+};
+
+TEST_P(SlowPlayers, ShownWithTitleAndTimesThePositionMovingBetweenAnswers) {
+    SlowPlayer slow(TestBus(), "org.mpris.MediaPlayer2.slow", GetParam(), "Lassú dal");
+    ASSERT_TRUE(slow.Ok());
+    BetweenTicks();
+    Search(); // the process's first search may wait, bounded
+
+    // Ticks as the relay makes them, none waiting, until the first answer has come.
+    std::string title;
+    QElapsedTimer waited;
+    waited.start();
+    while (title.empty() && waited.elapsed() < GetParam().count() + 3000) {
+        EXPECT_LT(Timed([&] { title = RunTickQueries(); }), TickWithoutWaiting);
+        BetweenTicks();
+    }
+    EXPECT_EQ(title, "1. Lass\xFA Zenekar - Lass\xFA dal");
+    EXPECT_EQ(TrackLength, SlowPlayer::TrackSeconds);
+
+    // Between two answers the position moves on by itself: here no loop runs, so none is taken in.
+    const HWND window = Search();
+    const LRESULT first = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+    QThread::msleep(200);
+    const LRESULT second = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+    EXPECT_GE(second, first + 200);
+    EXPECT_LT(second, first + BoundWithSlack + 200);
+
+    // Every tick wants the position again; a question still out is not asked twice.
+    LRESULT last = second;
+    for (int tick = 0; tick < 6; ++tick) {
+        BetweenTicks();
+        EXPECT_LT(Timed([] { RunTickQueries(); }), TickWithoutWaiting) << "tick " << tick;
+        const LRESULT position = Ask(window, PlayerMessage::OutputTime, PlayerMessage::OutputTimePosition);
+        EXPECT_GT(position, last) << "tick " << tick;
+        last = position;
+    }
+    EXPECT_EQ(slow.MostPositionQuestions(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delays, SlowPlayers,
+                         ::testing::Values(std::chrono::milliseconds(150), std::chrono::milliseconds(1000)),
+                         [](const auto& row) {
+                             return "answers_after_" + std::to_string(row.param.count()) + "ms";
+                         });
 
 class AudaciousPlayer : public Mpris {
 protected:
@@ -315,14 +385,14 @@ protected:
 };
 
 TEST_F(AudaciousPlayer, RatesFromItsOwnInterface) {
-    Audacious audacious(*g_bus, track_);
+    Audacious audacious(TestBus(), track_);
     ASSERT_TRUE(audacious.Ok()) << "audacious did not come up playing on the bus";
     BetweenTicks();
 
     QDBusMessage info = QDBusMessage::createMethodCall(
         QStringLiteral("org.atheme.audacious"), QStringLiteral("/org/atheme/audacious"),
         QStringLiteral("org.atheme.audacious"), QStringLiteral("Info"));
-    const QDBusMessage reply = g_bus->Observer().call(info, QDBus::Block, 1000);
+    const QDBusMessage reply = TestBus().Observer().call(info, QDBus::Block, 1000);
     ASSERT_EQ(reply.arguments().size(), 3);
     const int bitsPerSecond = reply.arguments().at(0).toInt();
     ASSERT_GT(bitsPerSecond, 0);

@@ -8,10 +8,12 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -214,12 +216,13 @@ bool PrivateBus::WaitForTitle(const std::string& name, const std::string& title,
         timeout);
 }
 
-bool PrivateBus::Control(const std::string& name, const std::string& method) const {
-    const QDBusMessage reply = Observer().call(PlayerCall(QString::fromStdString(name),
-                                                          QStringLiteral("org.mpris.MediaPlayer2.Player"),
-                                                          QString::fromStdString(method)),
-                                               QDBus::Block, 1000);
-    return reply.type() == QDBusMessage::ReplyMessage;
+bool PrivateBus::Control(const std::string& name, const std::string& method,
+                         const QVariantList& arguments) const {
+    QDBusMessage call =
+        PlayerCall(QString::fromStdString(name), QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                   QString::fromStdString(method));
+    call.setArguments(arguments);
+    return Observer().call(call, QDBus::Block, 1000).type() == QDBusMessage::ReplyMessage;
 }
 
 std::vector<std::string> PrivateBus::Environment() const {
@@ -368,6 +371,97 @@ StuckPlayer::StuckPlayer(const PrivateBus& bus, const std::string& busName)
 
 StuckPlayer::~StuckPlayer() {
     QDBusConnection::disconnectFromBus(service_->connectionName);
+}
+
+// Answers the player interface's properties, each answer `delay` after the question, sent from a
+// thread of its own.
+struct SlowPlayer::Service : QDBusVirtualObject {
+    QString connectionName;
+    std::chrono::milliseconds delay{};
+    QString title;
+    QElapsedTimer playing;
+    QThread thread;
+    QObject* answerer = nullptr; // lives in `thread`
+    std::atomic<int> positionOut{0};
+    std::atomic<int> mostPositionOut{0};
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() != QLatin1String("org.freedesktop.DBus.Properties"))
+            return false;
+        const bool position = message.member() == QLatin1String("Get");
+        if (position) {
+            const int out = ++positionOut;
+            int most = mostPositionOut;
+            while (out > most && !mostPositionOut.compare_exchange_weak(most, out)) {
+            }
+        }
+        QMetaObject::invokeMethod(
+            answerer,
+            [this, message, connection, position] {
+                QTimer::singleShot(delay, answerer, [this, message, connection, position] {
+                    if (position)
+                        --positionOut;
+                    connection.send(Reply(message));
+                });
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
+    // The position is taken when the answer goes out, late as it is.
+    QDBusMessage Reply(const QDBusMessage& message) const {
+        const qlonglong position = playing.nsecsElapsed() / 1000;
+        if (message.member() == QLatin1String("Get"))
+            return message.createReply(QVariant::fromValue(QDBusVariant(position)));
+        QVariantMap metadata;
+        metadata.insert(QStringLiteral("xesam:title"), title);
+        metadata.insert(QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Lassú Zenekar")});
+        metadata.insert(QStringLiteral("mpris:length"), qlonglong{TrackSeconds} * 1000000);
+        QVariantMap all;
+        all.insert(QStringLiteral("PlaybackStatus"), QStringLiteral("Playing"));
+        all.insert(QStringLiteral("Rate"), 1.0);
+        all.insert(QStringLiteral("Position"), position);
+        all.insert(QStringLiteral("Metadata"), metadata);
+        return message.createReply(QVariant(all));
+    }
+};
+
+SlowPlayer::SlowPlayer(const PrivateBus& bus, const std::string& busName, std::chrono::milliseconds delay,
+                       const std::string& title)
+    : service_(std::make_unique<Service>()) {
+    service_->connectionName = QStringLiteral("tests-slow-player-") + QString::fromStdString(busName);
+    service_->delay = delay;
+    service_->title = QString::fromStdString(title);
+    service_->playing.start();
+    service_->answerer = new QObject;
+    service_->answerer->moveToThread(&service_->thread);
+    service_->thread.start();
+    QDBusConnection own =
+        QDBusConnection::connectToBus(QString::fromStdString(bus.Address()), service_->connectionName);
+    ok_ = own.isConnected() &&
+          own.registerVirtualObject(QStringLiteral("/"), service_.get(), QDBusConnection::SubPath) &&
+          own.registerService(QString::fromStdString(busName));
+}
+
+SlowPlayer::~SlowPlayer() {
+    QDBusConnection::disconnectFromBus(service_->connectionName);
+    service_->thread.quit();
+    service_->thread.wait();
+    delete service_->answerer;
+}
+
+int SlowPlayer::MostPositionQuestions() const {
+    return service_->mostPositionOut;
+}
+
+StoppedProcess::StoppedProcess(pid_t pid) : pid_(pid) {
+    kill(pid_, SIGSTOP);
+}
+
+StoppedProcess::~StoppedProcess() {
+    kill(pid_, SIGCONT);
 }
 
 void BetweenTicks() {

@@ -28,6 +28,7 @@ public:
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool Ok() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     const std::string& Missing() const { return missing_; }
     const std::string& Address() const { return address_; }
     const std::string& Folder() const { return folder_; }
@@ -51,8 +52,9 @@ public:
     // Polls until the player's metadata gives `title` (UTF-8) as the track's title.
     bool WaitForTitle(const std::string& name, const std::string& title,
                       std::chrono::milliseconds timeout = std::chrono::milliseconds(5000)) const;
-    // Calls a method of the player's control interface ("Play", "Pause", "Stop").
-    bool Control(const std::string& name, const std::string& method) const;
+    // Calls a method of the player's control interface ("Play", "Pause", "Stop", "Seek").
+    bool Control(const std::string& name, const std::string& method,
+                 const QVariantList& arguments = {}) const;
 
     // Environment for a program started on this bus: the bus address and the temporary folders.
     std::vector<std::string> Environment() const;
@@ -103,6 +105,7 @@ public:
     ~Mpv();
     // True once the player is on the bus and plays the first file with its tags read.
     bool Ok() const { return ok_; }
+    pid_t Pid() const { return process_->Pid(); }
     // Ends the player and waits until its name has left the bus.
     void Quit();
 
@@ -140,6 +143,38 @@ private:
     struct Service;
     std::unique_ptr<Service> service_;
     bool ok_ = false;
+};
+
+// A player of the test's own that answers every question about its player interface, but each only
+// `delay` after it came, as a busy player does: playing a track of TrackSeconds seconds with a title
+// and an artist from the moment it was made. Its answers go out from a thread of its own, whatever
+// the test's thread is doing.
+class SlowPlayer {
+public:
+    static constexpr int TrackSeconds = 600;
+    SlowPlayer(const PrivateBus& bus, const std::string& busName, std::chrono::milliseconds delay,
+               const std::string& title);
+    ~SlowPlayer();
+    bool Ok() const { return ok_; }
+    // The most questions about the position that were out at the same time.
+    int MostPositionQuestions() const;
+
+private:
+    struct Service;
+    std::unique_ptr<Service> service_;
+    bool ok_ = false;
+};
+
+// Stops a process (SIGSTOP) for the lifetime of the object, and lets it go on (SIGCONT) after.
+class StoppedProcess {
+public:
+    explicit StoppedProcess(pid_t pid);
+    ~StoppedProcess();
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+
+private:
+    pid_t pid_;
 };
 
 // Runs the event loop for the time a sending tick leaves of its 500 ms (the 330 ms of pauses off), as
