@@ -3,6 +3,7 @@
 #include "link/Protocol.h"
 #include "link/Unit2.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ModalGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -131,19 +132,31 @@ TEST_F(Diagnostics, CaptionBoxDoesWhatCloseDoes) {
     EXPECT_EQ(TimeFields(), (std::vector<int>{0, 0, 0})) << "the hidden window no longer takes frames";
 }
 
-TEST_F(Diagnostics, WithThePortClosedEveryButtonShowsTheErrorAndCloseStaysOpen) {
+TEST_F(Diagnostics, WithThePortClosedEveryButtonShowsTheErrorAndCloseStillCloses) {
     Form2->ComPort1->Close();
-    Form3->Show();
-    for (TButton* b : {Form3->Button1, Form3->Button2, Form3->Button4, Form3->Button5, Form3->Button3})
-        b->click();
+    std::size_t boxesAtClose = 0;
+    QTimer::singleShot(0, Form3, [&] {
+        for (TButton* b : {Form3->Button1, Form3->Button2, Form3->Button4, Form3->Button5})
+            b->click();
+        EXPECT_EQ(errors.Messages().size(), 4u);
+        EXPECT_EQ(Form3->Button5->Caption(), "Aktiv") << "the command byte failed before the caption changed";
+        Form3->Button3->click();
+        boxesAtClose = errors.Messages().size();
+    });
+    {
+        TrapGuard guard(Form3);
+        Form3->ShowModal();
+        EXPECT_FALSE(guard.Trapped()) << "Bezár left the window up";
+    }
+    EXPECT_EQ(boxesAtClose, 5u) << "Bezár shows its one error box";
     EXPECT_EQ(errors.Messages().size(), 5u);
-    EXPECT_TRUE(Form3->isVisible()) << "Bezár failed: the window stays";
-    EXPECT_EQ(Form3->Button5->Caption(), "Aktiv") << "the command byte failed before the caption changed";
-    EXPECT_EQ(Form2->ReceiveMode.str(), "kimenetek");
+    EXPECT_EQ(Form2->ReceiveMode.str(), "kimenetek") << "the failed write left the mode as it was";
 
-    // The caption box still closes it, with one more error box.
-    PressCaptionBox(Form3);
-    EXPECT_FALSE(Form3->isVisible());
+    // The caption box, too, closes it after one box.
+    TrapGuard guard(Form3);
+    QTimer::singleShot(0, Form3, [] { PressCaptionBox(Form3); });
+    Form3->ShowModal();
+    EXPECT_FALSE(guard.Trapped());
     EXPECT_EQ(errors.Messages().size(), 6u);
 }
 
