@@ -117,6 +117,10 @@ struct StreamCase {
     std::vector<int> fields;                         // after the last burst
 };
 
+void PrintTo(const StreamCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class DiagnosticsStream : public Diagnostics, public ::testing::WithParamInterface<StreamCase> {};
 
 // ":D3" is 10:20:03. The device sends a frame a second, each in one burst.
