@@ -243,8 +243,8 @@ int TComPort::WriteText(const std::string& text) {
                 timedOut ? "az írás nem fejeződött be időben" : serial_.errorString().toStdString();
             serial_.clear(QSerialPort::Output);
             throw EComPort(EComPort::Operation::Write,
-                           timedOut ? EComPort::Cause::TimedOut : EComPort::Cause::Other, port_, device_,
-                           why, timedOut ? 0 : err);
+                           timedOut ? EComPort::Cause::TimedOut : EComPort::Cause::Other, port_, device_, why,
+                           timedOut ? 0 : err);
         }
     }
     emit OnTxText(text);

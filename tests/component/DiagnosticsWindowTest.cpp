@@ -138,7 +138,8 @@ TEST_P(DiagnosticsStream, FindsItsFramesAgainAfterAPause) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, DiagnosticsStream,
     ::testing::Values(StreamCase{"lost_character", {{0, ":D3"}, {1000, ":D"}, {2000, ":D5"}}, {10, 20, 5}},
-                      StreamCase{"stray_character_alone", {{0, ":D3"}, {500, "X"}, {1000, ":D4"}}, {10, 20, 4}},
+                      StreamCase{
+                          "stray_character_alone", {{0, ":D3"}, {500, "X"}, {1000, ":D4"}}, {10, 20, 4}},
                       StreamCase{"stray_character_before_a_frame", {{0, "X:D3"}, {1000, ":D4"}}, {10, 20, 4}},
                       StreamCase{"stray_character_after_a_frame", {{0, ":D3X"}, {1000, ":D4"}}, {10, 20, 4}},
                       StreamCase{"lost_character_in_a_burst", {{0, ":D3:D"}, {1000, ":D5"}}, {10, 20, 5}},

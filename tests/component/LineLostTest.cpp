@@ -145,7 +145,8 @@ TEST_P(LineLostDuringUpload, TheFirstBoxNamesTheLostLine) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, LineLostDuringUpload, ::testing::Values(false, true),
-                         [](const auto& row) { return row.param ? "schedule_dump_waiting" : "nothing_waiting"; });
+INSTANTIATE_TEST_SUITE_P(Requests, LineLostDuringUpload, ::testing::Values(false, true), [](const auto& row) {
+    return row.param ? "schedule_dump_waiting" : "nothing_waiting";
+});
 
 } // namespace
