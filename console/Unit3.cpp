@@ -35,11 +35,14 @@ void TForm3::Button2Click(TObject*) {
     WriteChar(*::Form2->ComPort1, Protocol::CmdTimeStreamStop);
 }
 
-// "Bezár": the stream is stopped whether or not one runs. The mode is set after the write, so a
-// failed write leaves everything as it was and the window open.
+// "Bezár": the stream is stopped whether or not one runs. "normal" reads a later time answer, but no
+// request waits for one. The mode is set after the write, so a failed write leaves it as it was; its
+// error is shown and the window closes all the same, so that a dead line never keeps it up.
 void TForm3::Button3Click(TObject*) {
-    WriteChar(*::Form2->ComPort1, Protocol::CmdTimeStreamStop);
-    ::Form2->ReceiveMode = ReceiveModes::Normal;
+    vcl::RunGuarded([] {
+        WriteChar(*::Form2->ComPort1, Protocol::CmdTimeStreamStop);
+        ::Form2->ReceiveMode.SetIdle(ReceiveModes::Normal);
+    });
     Close();
 }
 
@@ -72,9 +75,7 @@ void TForm3::Timer1Timer(TObject*) {
     Timer1->setEnabled(false);
 }
 
-// The caption box (or Alt+F4) stops a running stream as "Bezár" does. Unlike "Bezár" it closes the
-// window even when the line fails, so that the window can always be left.
+// The caption box (or Alt+F4) stops a running stream as "Bezár" does.
 void TForm3::FormCloseBox(TObject*) {
-    vcl::RunGuarded([this] { Button3Click(this); });
-    Close();
+    Button3Click(this);
 }

@@ -27,15 +27,14 @@ void TForm5::FormActivate(TObject*) {
     port.WriteText(std::string(CreditLine));
 }
 
-// "Bezár" gives the display back to the device.
+// "Bezár" gives the display back to the device. A failed write is shown and the window closes all
+// the same, so that a dead line never keeps it up.
 void TForm5::Button1Click(TObject*) {
-    WriteChar(*::Form2->ComPort1, Protocol::CmdDisplayEnd);
+    vcl::RunGuarded([] { WriteChar(*::Form2->ComPort1, Protocol::CmdDisplayEnd); });
     Close();
 }
 
-// The caption box gives the display back as "Bezár" does, and closes the window even when the line
-// fails.
+// The caption box gives the display back as "Bezár" does.
 void TForm5::FormCloseBox(TObject*) {
-    vcl::RunGuarded([this] { Button1Click(this); });
-    Close();
+    Button1Click(this);
 }

@@ -14,10 +14,29 @@ TForm2* Form2 = nullptr;
 std::string ReceiveBuffer;
 std::string ReceivedFrame;
 
+namespace {
+
+bool TakesAnswer(const std::string& mode) {
+    for (const char* m : {ReceiveModes::Normal, ReceiveModes::DateTime, ReceiveModes::ScheduleDump,
+                          ReceiveModes::TimeStream, ReceiveModes::Ping}) {
+        if (mode == m)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 TReceiveMode& TReceiveMode::operator=(const std::string& mode) {
     mode_ = mode;
+    waiting_ = TakesAnswer(mode);
     ReceiveBuffer.clear();
     return *this;
+}
+
+void TReceiveMode::SetIdle(const std::string& mode) {
+    *this = mode;
+    waiting_ = false;
 }
 
 TForm2::TForm2() : ComPort1(new TComPort(this)) {
@@ -40,6 +59,7 @@ void TForm2::BindEvents() {
     vcl::Bind(Button3, &TButton::OnClick, this, &TForm2::Button3Click);
     vcl::Bind(Button4, &TButton::OnClick, this, &TForm2::Button4Click);
     vcl::Bind(ComPort1, &TComPort::OnRxChar, this, &TForm2::ComPort1RxChar);
+    vcl::Bind(ComPort1, &TComPort::OnLineLost, this, &TForm2::ComPort1LineLost);
 }
 
 void TForm2::FormResize(TObject*) {
@@ -95,13 +115,23 @@ void TForm2::Button4Click(TObject*) {
 void TForm2::TakeAnswer() {
     ReceivedFrame = ReceiveBuffer;
     ReceiveBuffer.clear();
+    ReceiveMode.Answered();
 }
 
 // Every character the device sends comes through here. What the collected characters mean depends
 // on the pending request alone; at most one of the five tests fires per event, as the modes differ.
 void TForm2::ComPort1RxChar(TObject*, int Count) {
+    const Receive::ArrivalTime arrival = Receive::Now();
+    const bool afterGap = !lastArrival_ || arrival - *lastArrival_ > Receive::FrameGap;
+    lastArrival_ = arrival;
+
     std::string arrived;
     ComPort1->ReadText(arrived, Count);
+    // Whole frames are taken as they come, so what still waits is a part-frame that a lost or a stray
+    // character left; after a pause the stream begins a frame anew, and the part-frame would only
+    // shift every frame that follows.
+    if (afterGap && ReceiveMode == ReceiveModes::TimeStream)
+        ReceiveBuffer.clear();
     Receive::Append(ReceiveBuffer, arrived);
 
     if (ReceiveMode == ReceiveModes::TimeStream)
@@ -186,4 +216,17 @@ void TForm2::PingTest() {
     if (ReceiveBuffer[0] == Protocol::PingAnswer)
         ::Form3->CheckBox1->setChecked(true);
     ReceiveBuffer.clear();
+    ReceiveMode.Answered();
+}
+
+// A request that waits when the line goes away will never get its answer: the wait ends, a
+// download's progress window goes, and the user learns why, unless the write that met the loss has
+// told already. An idle line that goes away is first heard of at the next write.
+void TForm2::ComPort1LineLost(TObject*, bool Reported) {
+    if (!ReceiveMode.Waiting())
+        return;
+    ReceiveMode.SetIdle(ReceiveModes::Normal);
+    Form4->Close();
+    if (!Reported)
+        throw ComPort1->LineLostError();
 }

@@ -94,11 +94,8 @@ TComPort::TComPort(QObject* parent) : QObject(parent) {
         // stale readiness (a write's wait took the bytes in first) and no reason to close.
         const bool gone = error == QSerialPort::ResourceError ||
                           (error == QSerialPort::ReadError && HungUp(static_cast<int>(serial_.handle())));
-        if (gone && !lineLost_) {
-            lineLost_ = true;
-            // Not from inside QSerialPort's own call: close once the event loop is back.
-            QMetaObject::invokeMethod(this, &TComPort::LineLost, Qt::QueuedConnection);
-        }
+        if (gone)
+            NoticeLoss();
     });
 }
 
@@ -137,6 +134,8 @@ void TComPort::Open() {
         return;
     device_ = ResolvePortName(port_);
     lineLost_ = false;
+    lossReported_ = false;
+    lossTold_ = false;
 
     // QSerialPort folds "no such file", "no access" and "locked by another program" into few error
     // kinds; asking the file system first tells the user which one it is.
@@ -203,10 +202,22 @@ void TComPort::Close() {
         serial_.close();
 }
 
+EComPort TComPort::LineLostError() const {
+    return EComPort(EComPort::Operation::Write, EComPort::Cause::LineLost, port_, device_,
+                    "a port nincs megnyitva", 0);
+}
+
+void TComPort::ThrowLineLost() {
+    lossReported_ = true;
+    throw LineLostError();
+}
+
 int TComPort::WriteText(const std::string& text) {
+    // Also while the close is still on its way: the line will not come back under this handle.
+    if (lineLost_)
+        ThrowLineLost();
     if (!Connected())
-        throw EComPort(EComPort::Operation::Write,
-                       lineLost_ ? EComPort::Cause::LineLost : EComPort::Cause::NotOpen, port_, device_,
+        throw EComPort(EComPort::Operation::Write, EComPort::Cause::NotOpen, port_, device_,
                        "a port nincs megnyitva", 0);
     errno = 0;
     const qint64 written = serial_.write(text.data(), static_cast<qint64>(text.size()));
@@ -222,17 +233,18 @@ int TComPort::WriteText(const std::string& text) {
         if (left <= 0 || !serial_.waitForBytesWritten(static_cast<int>(left))) {
             if (serial_.bytesToWrite() == 0)
                 break;
+            // A hung-up line shows here as whatever the wait met first (often a read of end-of-file,
+            // whose text says nothing); the error handler has recognised the loss by then.
+            if (lineLost_)
+                ThrowLineLost();
             const int err = errno;
             const bool timedOut = deadline.hasExpired() || serial_.error() == QSerialPort::TimeoutError;
-            const bool lost = serial_.error() == QSerialPort::ResourceError;
             const std::string why =
                 timedOut ? "az írás nem fejeződött be időben" : serial_.errorString().toStdString();
             serial_.clear(QSerialPort::Output);
             throw EComPort(EComPort::Operation::Write,
-                           lost       ? EComPort::Cause::LineLost
-                           : timedOut ? EComPort::Cause::TimedOut
-                                      : EComPort::Cause::Other,
-                           port_, device_, why, timedOut ? 0 : err);
+                           timedOut ? EComPort::Cause::TimedOut : EComPort::Cause::Other, port_, device_, why,
+                           timedOut ? 0 : err);
         }
     }
     emit OnTxText(text);
@@ -274,7 +286,19 @@ void TComPort::DeliverRx() {
     }
 }
 
+void TComPort::NoticeLoss() {
+    if (lineLost_)
+        return;
+    lineLost_ = true;
+    // Not from inside QSerialPort's own call: close once the event loop is back.
+    QMetaObject::invokeMethod(this, &TComPort::LineLost, Qt::QueuedConnection);
+}
+
 void TComPort::LineLost() {
-    if (Connected())
-        Close();
+    // A port opened again meanwhile is a new line; its own loss is told by its own call.
+    if (!lineLost_ || lossTold_)
+        return;
+    lossTold_ = true;
+    Close();
+    emit OnLineLost(lossReported_);
 }

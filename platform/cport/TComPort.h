@@ -9,8 +9,11 @@
 //
 // Receive events: OnRxChar(Count) runs only from the event loop, never inside a write: the line's
 // readiness is queued (one pending call at a time) and Count is what is waiting when that call runs,
-// never 0. A line that goes away (adapter unplugged, peer closed) closes the port once; later writes
-// fail with the write error and nothing spins.
+// never 0.
+//
+// A line that goes away (adapter unplugged, peer closed) closes the port once and is told once, by
+// OnLineLost from the event loop; nothing spins. From the moment the loss is known every write fails
+// with one and the same lost-line error (LineLostError()), the write that met the loss included.
 //
 // Port names stay "COM1", "COM2", ...; the resolver turns them into devices: /dev/comN where such a
 // link exists (a udev rule can give any adapter that name), otherwise /dev/ttyS(N-1).
@@ -103,6 +106,9 @@ public:
     // Up to `count` characters already received, in arrival order; returns at once.
     int ReadText(std::string& text, int count);
 
+    // The error of a write on a line that went away: names the lost line and says how to reconnect.
+    EComPort LineLostError() const;
+
     // The device that a port name reaches.
     static std::string ResolvePortName(const std::string& portName);
     // Replaces the resolver (tests point the port names at pseudo-terminals); empty restores it.
@@ -112,10 +118,15 @@ signals:
     void OnRxChar(int count);
     // After each completed write, with what it wrote.
     void OnTxText(const std::string& text);
+    // The line went away and the port is closed. `reported`: a write has already raised
+    // LineLostError() for this loss, so the user has been told.
+    void OnLineLost(bool reported);
 
 private:
     void QueueRx();
     void DeliverRx();
+    void NoticeLoss();
+    [[noreturn]] void ThrowLineLost();
     void LineLost();
     [[noreturn]] void ThrowOpen(EComPort::Cause cause, const std::string& reason, int osError);
 
@@ -124,4 +135,6 @@ private:
     std::string device_;
     bool rxQueued_ = false;
     bool lineLost_ = false;
+    bool lossReported_ = false;
+    bool lossTold_ = false;
 };

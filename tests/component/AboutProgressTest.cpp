@@ -3,6 +3,7 @@
 #include "console/Unit5.h"
 #include "link/Unit2.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ModalGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -51,16 +52,18 @@ TEST_F(About, CaptionBoxGivesTheDisplayBackToo) {
     EXPECT_EQ(transcript->Text(), "F2");
 }
 
-TEST_F(About, WithThePortClosedTheWindowOpensAndCloseShowsTheErrorAgain) {
+TEST_F(About, WithThePortClosedTheWindowOpensAndCloseShowsTheErrorAndCloses) {
     Form2->ComPort1->Close();
-    OpenAbout([&] {
-        EXPECT_EQ(errors.Messages().size(), 1u) << "0xF3 failed, no line was tried";
-        Form5->Button1->click();
-        EXPECT_EQ(errors.Messages().size(), 2u);
-        EXPECT_TRUE(Form5->isVisible());
-        PressCaptionBox(Form5);
-    });
-    EXPECT_FALSE(Form5->isVisible()) << "the caption box still closes it";
+    for (auto close : {+[] { Form5->Button1->click(); }, +[] { PressCaptionBox(Form5); }}) {
+        const std::size_t before = errors.Messages().size();
+        TrapGuard guard(Form5);
+        OpenAbout([&] {
+            EXPECT_EQ(errors.Messages().size(), before + 1) << "0xF3 failed, no line was tried";
+            close();
+        });
+        EXPECT_FALSE(guard.Trapped()) << "the window stayed up after its close";
+        EXPECT_EQ(errors.Messages().size(), before + 2) << "one box for the close, and no other";
+    }
     EXPECT_EQ(transcript->Text(), "");
 }
 

@@ -333,6 +333,8 @@ std::chrono::milliseconds CpuTime() {
 
 TEST_F(ComPort, LineGoneAwayClosesThePortOnceAndNothingSpins) {
     port.Open();
+    std::vector<bool> told;
+    QObject::connect(&port, &TComPort::OnLineLost, &port, [&](bool reported) { told.push_back(reported); });
     line.CloseMaster();
     ASSERT_TRUE(ProcessUntil([&] { return !port.Connected(); })) << "the port stayed open";
 
@@ -351,10 +353,52 @@ TEST_F(ComPort, LineGoneAwayClosesThePortOnceAndNothingSpins) {
     EXPECT_TRUE(rxCounts.empty());
     EXPECT_FALSE(port.Connected());
 
-    const EComPort e = Thrown([&] { port.WriteText("A"); });
-    EXPECT_EQ(e.operation, EComPort::Operation::Write);
-    EXPECT_TRUE(e.cause == EComPort::Cause::LineLost || e.cause == EComPort::Cause::NotOpen)
-        << static_cast<int>(e.cause);
+    EXPECT_EQ(told, std::vector<bool>{false}) << "told once, and no write had told it";
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const EComPort e = Thrown([&] { port.WriteText("A"); });
+        EXPECT_EQ(e.operation, EComPort::Operation::Write);
+        EXPECT_EQ(e.cause, EComPort::Cause::LineLost);
+        EXPECT_EQ(std::string(e.what()), port.LineLostError().what());
+    }
+    ProcessEvents();
+    EXPECT_EQ(told.size(), 1u);
+}
+
+// The write that meets the loss happens outside the event loop, paced as the schedule upload is.
+TEST_F(ComPort, WriteThatMeetsTheLossNamesTheLostLineAsLaterWritesDo) {
+    port.Open();
+    std::vector<bool> told;
+    QObject::connect(&port, &TComPort::OnLineLost, &port, [&](bool reported) { told.push_back(reported); });
+    std::string first;
+    for (int i = 0; i < 40 && first.empty(); ++i) {
+        if (i == 20)
+            line.CloseMaster();
+        try {
+            port.WriteText("A");
+        } catch (const EComPort& e) {
+            EXPECT_EQ(e.cause, EComPort::Cause::LineLost) << e.what();
+            first = e.what();
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_FALSE(first.empty()) << "no write failed after the line went away";
+    EXPECT_TRUE(Contains(first, "COM5")) << first;
+    EXPECT_TRUE(Contains(first, "A vonal megszakadt")) << first;
+
+    ASSERT_TRUE(ProcessUntil([&] { return !told.empty(); }));
+    EXPECT_EQ(told, std::vector<bool>{true}) << "the failed write has told the user";
+    EXPECT_FALSE(port.Connected());
+    EXPECT_EQ(std::string(Thrown([&] { port.WriteText("A"); }).what()), first);
+
+    // A new line is a new start: its own loss is told again.
+    PtyPair replugged;
+    ports.Set("COM5", replugged.SlavePath());
+    port.Open();
+    EXPECT_EQ(port.WriteText("B"), 1);
+    replugged.CloseMaster();
+    ASSERT_TRUE(ProcessUntil([&] { return told.size() == 2; }));
+    EXPECT_FALSE(told[1]);
 }
 
 // How long a write that cannot complete took to fail; -1 if it did not fail with the time-out.

@@ -1,8 +1,10 @@
 // The diagnostics window against a scripted device: ping, time stream, output switch, closing.
 #include "console/Unit3.h"
 #include "link/Protocol.h"
+#include "link/ReceiveBuffer.h"
 #include "link/Unit2.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ModalGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +13,28 @@
 
 namespace {
 
+using std::chrono::milliseconds;
+
+// Arrivals are stamped by a clock the test sets: a burst arrives at the moment the test names.
 class Diagnostics : public ScriptedLineTest {
 protected:
+    void SetUp() override {
+        ScriptedLineTest::SetUp();
+        Receive::SetArrivalClock([this] { return Receive::ArrivalTime{} + now; });
+    }
+    void TearDown() override {
+        Receive::SetArrivalClock({});
+        ScriptedLineTest::TearDown();
+    }
+    void ArriveAt(int ms, const std::string& bytes) {
+        now = milliseconds(ms);
+        Answer(bytes);
+    }
     std::vector<int> TimeFields() {
         return {Form3->SpinEdit1->Value(), Form3->SpinEdit2->Value(), Form3->SpinEdit3->Value()};
     }
+
+    milliseconds now{0};
 };
 
 TEST_F(Diagnostics, PingOkShowsFromTheAnswerUntilASecondAfterTheFirstPress) {
@@ -92,6 +111,44 @@ TEST_F(Diagnostics, FramesThatComeTogetherAreAllTakenAndAPartFrameWaits) {
     EXPECT_EQ(ReceivedFrame, "789");
 }
 
+struct StreamCase {
+    const char* name;
+    std::vector<std::pair<int, std::string>> bursts; // arrival in ms, characters
+    std::vector<int> fields;                         // after the last burst
+};
+
+void PrintTo(const StreamCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class DiagnosticsStream : public Diagnostics, public ::testing::WithParamInterface<StreamCase> {};
+
+// ":D3" is 10:20:03. The device sends a frame a second, each in one burst.
+TEST_P(DiagnosticsStream, FindsItsFramesAgainAfterAPause) {
+    Form3->Button1->click();
+    for (const auto& [at, bytes] : GetParam().bursts)
+        ArriveAt(at, bytes);
+    EXPECT_EQ(TimeFields(), GetParam().fields);
+    EXPECT_EQ(ReceiveBuffer, "");
+
+    ArriveAt(GetParam().bursts.back().first + 1000, ":E0");
+    EXPECT_EQ(TimeFields(), (std::vector<int>{10, 21, 0})) << "the stream stays in step";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, DiagnosticsStream,
+    ::testing::Values(StreamCase{"lost_character", {{0, ":D3"}, {1000, ":D"}, {2000, ":D5"}}, {10, 20, 5}},
+                      StreamCase{
+                          "stray_character_alone", {{0, ":D3"}, {500, "X"}, {1000, ":D4"}}, {10, 20, 4}},
+                      StreamCase{"stray_character_before_a_frame", {{0, "X:D3"}, {1000, ":D4"}}, {10, 20, 4}},
+                      StreamCase{"stray_character_after_a_frame", {{0, ":D3X"}, {1000, ":D4"}}, {10, 20, 4}},
+                      StreamCase{"lost_character_in_a_burst", {{0, ":D3:D"}, {1000, ":D5"}}, {10, 20, 5}},
+                      StreamCase{"doubled_frame", {{0, ":D3:D3"}}, {10, 20, 3}},
+                      StreamCase{"burst_of_frames_shows_the_last", {{0, ":D1:D2:D3"}}, {10, 20, 3}},
+                      StreamCase{"frame_split_within_250_ms", {{0, ":D"}, {250, "3"}}, {10, 20, 3}},
+                      StreamCase{"part_frame_older_than_250_ms", {{0, ":D"}, {251, ":D4"}}, {10, 20, 4}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(Diagnostics, OutputButtonAlternatesAcrossClosingAndReopening) {
     Form3->Button5->click();
     EXPECT_EQ(Form3->Button5->Caption(), "Inaktiv");
@@ -131,19 +188,31 @@ TEST_F(Diagnostics, CaptionBoxDoesWhatCloseDoes) {
     EXPECT_EQ(TimeFields(), (std::vector<int>{0, 0, 0})) << "the hidden window no longer takes frames";
 }
 
-TEST_F(Diagnostics, WithThePortClosedEveryButtonShowsTheErrorAndCloseStaysOpen) {
+TEST_F(Diagnostics, WithThePortClosedEveryButtonShowsTheErrorAndCloseStillCloses) {
     Form2->ComPort1->Close();
-    Form3->Show();
-    for (TButton* b : {Form3->Button1, Form3->Button2, Form3->Button4, Form3->Button5, Form3->Button3})
-        b->click();
+    std::size_t boxesAtClose = 0;
+    QTimer::singleShot(0, Form3, [&] {
+        for (TButton* b : {Form3->Button1, Form3->Button2, Form3->Button4, Form3->Button5})
+            b->click();
+        EXPECT_EQ(errors.Messages().size(), 4u);
+        EXPECT_EQ(Form3->Button5->Caption(), "Aktiv") << "the command byte failed before the caption changed";
+        Form3->Button3->click();
+        boxesAtClose = errors.Messages().size();
+    });
+    {
+        TrapGuard guard(Form3);
+        Form3->ShowModal();
+        EXPECT_FALSE(guard.Trapped()) << "Bezár left the window up";
+    }
+    EXPECT_EQ(boxesAtClose, 5u) << "Bezár shows its one error box";
     EXPECT_EQ(errors.Messages().size(), 5u);
-    EXPECT_TRUE(Form3->isVisible()) << "Bezár failed: the window stays";
-    EXPECT_EQ(Form3->Button5->Caption(), "Aktiv") << "the command byte failed before the caption changed";
-    EXPECT_EQ(Form2->ReceiveMode.str(), "kimenetek");
+    EXPECT_EQ(Form2->ReceiveMode.str(), "kimenetek") << "the failed write left the mode as it was";
 
-    // The caption box still closes it, with one more error box.
-    PressCaptionBox(Form3);
-    EXPECT_FALSE(Form3->isVisible());
+    // The caption box, too, closes it after one box.
+    TrapGuard guard(Form3);
+    QTimer::singleShot(0, Form3, [] { PressCaptionBox(Form3); });
+    Form3->ShowModal();
+    EXPECT_FALSE(guard.Trapped());
     EXPECT_EQ(errors.Messages().size(), 6u);
 }
 
