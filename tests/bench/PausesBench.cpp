@@ -225,14 +225,20 @@ void ScheduleUpload(benchmark::State& state) {
 }
 BENCHMARK(ScheduleUpload)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A player that plays a track, so that every relay tick sends its frame.
+struct PlayingPlayer : ScriptedPlayer {
+    PlayingPlayer() {
+        SetCaption("1. Artist - Song - Winamp");
+        SetRates(44, 128);
+        SetTimes(2500, 185);
+    }
+};
+
 void RelayFrame(benchmark::State& state) {
     Program program;
     if (!program.Ok(state))
         return;
-    ScriptedPlayer player;
-    player.SetCaption("1. Artist - Song - Winamp");
-    player.SetRates(44, 128);
-    player.SetTimes(2500, 185);
+    PlayingPlayer player;
     // 0xF1 and the 32 display characters, with 32 pauses of 10 ms between the first and the last.
     DeviceEndSpan(state, program, 33, 32, 10, [] { Form1->Timer2Timer(Form1->Timer2); });
 }
@@ -244,10 +250,7 @@ void RelayRunning(benchmark::State& state) {
     Program program;
     if (!program.Ok(state))
         return;
-    ScriptedPlayer player;
-    player.SetCaption("1. Artist - Song - Winamp");
-    player.SetRates(44, 128);
-    player.SetTimes(2500, 185);
+    PlayingPlayer player;
     for (auto _ : state) {
         Form1->CheckBox1->setChecked(true);
         program.device->Forget();
