@@ -5,13 +5,16 @@
 #include <new>
 #include <string>
 
+class QObject;
 class TForm;
 
 namespace vcl::Application {
 
-// Shows a message in the application's default error box (a critical message box), or hands it to
-// the recorder that a test installed.
-void ShowException(const std::string& message);
+// Shows a message in the application's default error box (a critical message box, modal to the
+// whole application), or hands it to the recorder that a test installed. The box is owned by the
+// window of `origin` when that window is shown, otherwise by the main window; closing it changes no
+// window and never ends the program.
+void ShowException(const std::string& message, QObject* origin = nullptr);
 
 using ErrorBox = std::function<void(const std::string& message)>;
 // Replaces the error box; an empty function restores the message box.

@@ -23,7 +23,7 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {
     });
 }
 
-std::optional<int> TSpinEdit::ParseWhole(const QString& text) {
+std::optional<long long> TSpinEdit::ParseWhole(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
@@ -35,19 +35,16 @@ std::optional<int> TSpinEdit::ParseWhole(const QString& text) {
     }
     if (i >= t.size())
         return std::nullopt;
+    // However many digits follow, the number stops growing once it is past every int, so that it
+    // still lies beyond the bound on its side.
+    constexpr long long pastInt = static_cast<long long>(INT_MAX) + 2;
     long long v = 0;
     for (; i < t.size(); ++i) {
         if (t[i] < '0' || t[i] > '9')
             return std::nullopt;
-        v = v * 10 + (t[i].unicode() - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1)
-            return std::nullopt;
+        v = std::min(v * 10 + (t[i].unicode() - '0'), pastInt);
     }
-    if (negative)
-        v = -v;
-    if (v < INT_MIN || v > INT_MAX)
-        return std::nullopt;
-    return static_cast<int>(v);
+    return negative ? -v : v;
 }
 
 int TSpinEdit::Clamp(int value) const {
@@ -55,7 +52,12 @@ int TSpinEdit::Clamp(int value) const {
 }
 
 int TSpinEdit::Value() const {
-    return ParseWhole(lineEdit()->text()).value_or(min_);
+    const auto v = ParseWhole(lineEdit()->text());
+    if (!v)
+        return min_;
+    if (*v < INT_MIN || *v > INT_MAX)
+        return Clamp(*v < 0 ? INT_MIN : INT_MAX);
+    return static_cast<int>(*v);
 }
 
 void TSpinEdit::setValue(int value) {
@@ -133,5 +135,5 @@ void TSpinEdit::focusOutEvent(QFocusEvent* event) {
     if (Unbounded())
         return;
     if (const auto v = ParseWhole(lineEdit()->text()); v && (*v < min_ || *v > max_))
-        setValue(*v);
+        setValue(Value());
 }

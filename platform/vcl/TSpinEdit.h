@@ -1,7 +1,8 @@
 // TSpinEdit: an integer field with arrows, under one rule in every window.
 //
 // - Value() is the whole number in the text, or MinValue() when the text is no whole number; the
-//   text may stay as typed (empty, "-", ...).
+//   text may stay as typed (empty, "-", ...). A number beyond every int (a digit string of any
+//   length) reads as the nearer bound.
 // - Only digits, the signs and the decimal separator can be typed (MaxLength bounds what is typed,
 //   not what the program sets).
 // - The arrows (and the keyboard's arrow keys) step by 1 and stop at the bounds.
@@ -40,8 +41,9 @@ public:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString&) const override {}
 
-    // The whole number the text holds, if it holds one.
-    static std::optional<int> ParseWhole(const QString& text);
+    // The whole number the text holds, if it holds one; one beyond every int comes back as a number
+    // just past the int range on its side.
+    static std::optional<long long> ParseWhole(const QString& text);
 
 protected:
     StepEnabled stepEnabled() const override;

@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Vcl, VclSpinEditValue,
                                            ValueCase{"below_min_until_focus_leaves", "-48", -48},
                                            ValueCase{"int_min", "-2147483648", INT_MIN},
                                            ValueCase{"int_max", "2147483647", INT_MAX},
-                                           ValueCase{"just_past_int_max", "2147483648", -10},
-                                           ValueCase{"far_past_int_max", "99999999999", -10}),
+                                           ValueCase{"just_past_int_max", "2147483648", 24},
+                                           ValueCase{"far_past_int_max", "99999999999", 24}),
                          [](const auto& row) { return RowName(row.param.name); });
 
 struct TypingCase {
