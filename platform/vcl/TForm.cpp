@@ -5,13 +5,21 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMetaMethod>
 #include <QWindow>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Qt keeps the focus chain as a ring, and putting a control after another leaves it where it is
+    // when it already follows that one somewhere around the ring, even past the window: the ring then
+    // no longer starts, after the window, with the first control of the tab order (the system
+    // settings window opened on its COM1 box). While the controls are built and ordered, the window
+    // itself is a stop of the ring, so no ordering wraps past it.
+    setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(true);
     setBorderStyle(bsSizeable);
     // The windows were laid out for a narrow sans-serif face; Liberation Sans has its widths.
@@ -27,12 +35,21 @@ TForm::~TForm() {
         modalLoop_->quit();
 }
 
-void TForm::setWidth(int w) {
+void TForm::setHeight(int h) {
+    setFixedSize(width(), h - 2 * FrameBorder - CaptionHeight);
+}
+
+void TForm::setClientWidth(int w) {
     setFixedSize(w, height());
 }
 
-void TForm::setHeight(int h) {
-    setFixedSize(width(), h);
+void TForm::setClientHeight(int h) {
+    setFixedSize(width(), h + MenuBandHeight());
+}
+
+int TForm::MenuBandHeight() const {
+    const QMenuBar* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    return bar && !bar->isHidden() ? bar->height() : 0;
 }
 
 void TForm::setBorderStyle(TBorderStyle style) {
@@ -69,8 +86,37 @@ void TForm::Show() {
         windowHandle()->setTransientParent(nullptr);
     }
     show();
+    FocusOnShowing();
     raise();
     activateWindow();
+}
+
+bool TForm::TakesFocus(const QWidget* control) const {
+    return (control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && control->isVisibleTo(this);
+}
+
+QWidget* TForm::FirstInTabOrder() const {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (TakesFocus(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void TForm::FocusOnShowing() {
+    QWidget* target = lastFocus_;
+    if (!target || !TakesFocus(target))
+        target = FirstInTabOrder();
+    if (!target)
+        return;
+    // The window is not active yet: this names the control that gets the focus when it becomes so.
+    target->setFocus(Qt::TabFocusReason);
+    // Entered as by the Tab key, so that a field's text is selected and the first key typed replaces
+    // it (what Qt's own dialogs do on showing).
+    if (!target->hasFocus()) {
+        QFocusEvent entered(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(target, &entered);
+    }
 }
 
 void TForm::ShowModal() {
@@ -103,7 +149,14 @@ void TForm::closeEvent(QCloseEvent* event) {
     Close();
 }
 
+void TForm::showEvent(QShowEvent* event) {
+    // The tab order is complete once the window is shown; from now on the window is no stop of it.
+    setFocusPolicy(Qt::NoFocus);
+    QWidget::showEvent(event);
+}
+
 void TForm::hideEvent(QHideEvent* event) {
+    lastFocus_ = focusWidget();
     QWidget::hideEvent(event);
     if (modalLoop_ && !event->spontaneous())
         modalLoop_->quit();
