@@ -85,8 +85,10 @@ void TForm::Show() {
     } else if (windowHandle() && !modal) {
         windowHandle()->setTransientParent(nullptr);
     }
+    const bool wasShown = isVisible();
     show();
-    FocusOnShowing();
+    if (!wasShown)
+        FocusOnShowing();
     raise();
     activateWindow();
 }

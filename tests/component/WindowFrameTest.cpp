@@ -90,7 +90,7 @@ TEST_F(FirstFocus, AKeyTypedRightAfterOpeningTheSystemWindowReplacesTheOffset) {
         Form2->Button1->click();
     });
     Form1->Rendszer1->trigger();
-    EXPECT_EQ(Form2->SpinEdit5->Text(), "7");
+    EXPECT_EQ(Form2->SpinEdit5->Text().toStdString(), "7");
     EXPECT_EQ(transcript->Text(), "FD 30 30 30 31 33 37");
 }
 
