@@ -14,11 +14,11 @@
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
-    // Qt keeps the focus chain as a ring, and putting a control after another leaves it where it is
-    // when it already follows that one somewhere around the ring, even past the window: the ring then
-    // no longer starts, after the window, with the first control of the tab order (the system
-    // settings window opened on its COM1 box). While the controls are built and ordered, the window
-    // itself is a stop of the ring, so no ordering wraps past it.
+    // Qt keeps the focus chain as a ring. Putting a control after another leaves it in place when the
+    // nearest control before it that takes focus is that one already, even when it is found by going
+    // back past the window: the ring then no longer begins, after the window, with the first control
+    // of the tab order (the system settings window opened on its COM1 box). While the controls are
+    // built and ordered the window itself takes focus, so that going back stops at it.
     setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(true);
     setBorderStyle(bsSizeable);

@@ -37,7 +37,7 @@ protected:
     // Shows the window as the program does, runs `whileShown` and hides the window again; returns the
     // control that the window gives the focus to as it becomes active. (Offscreen, a window shown a
     // second time is not activated again, so this is asked of the window, not of the application.)
-    static std::string FocusOnShowing(TForm* form, bool modal, const std::function<void()>& whileShown) {
+    static std::string FocusWhenShown(TForm* form, bool modal, const std::function<void()>& whileShown) {
         std::string focused = "not shown";
         auto atShowing = [&] {
             ProcessEvents();
@@ -60,14 +60,14 @@ TEST_P(FirstFocus, GoesToTheFirstControlOfTheTabOrderThenToTheOneThatHadItWhenHi
     const FocusCase& c = GetParam();
     TForm* form = c.form();
     const std::string movedTo = *c.movedTo ? c.movedTo : c.first;
-    EXPECT_EQ(FocusOnShowing(form, c.modal,
+    EXPECT_EQ(FocusWhenShown(form, c.modal,
                              [&] {
                                  if (*c.movedTo)
                                      form->findChild<QWidget*>(c.movedTo)->setFocus(Qt::MouseFocusReason);
                              }),
               c.first)
         << "first showing";
-    EXPECT_EQ(FocusOnShowing(form, c.modal, [] {}), movedTo) << "shown again";
+    EXPECT_EQ(FocusWhenShown(form, c.modal, [] {}), movedTo) << "shown again";
 }
 
 INSTANTIATE_TEST_SUITE_P(
