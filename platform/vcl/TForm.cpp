@@ -5,13 +5,21 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMetaMethod>
 #include <QWindow>
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Qt keeps the focus chain as a ring. Putting a control after another leaves it in place when the
+    // nearest control before it that takes focus is that one already, even when it is found by going
+    // back past the window: the ring then no longer begins, after the window, with the first control
+    // of the tab order (the system settings window opened on its COM1 box). While the controls are
+    // built and ordered the window itself takes focus, so that going back stops at it.
+    setFocusPolicy(Qt::TabFocus);
     setAutoFillBackground(true);
     setBorderStyle(bsSizeable);
     // The windows were laid out for a narrow sans-serif face. At their pixel heights Liberation Sans
@@ -29,12 +37,21 @@ TForm::~TForm() {
         modalLoop_->quit();
 }
 
-void TForm::setWidth(int w) {
+void TForm::setHeight(int h) {
+    setFixedSize(width(), h - 2 * FrameBorder - CaptionHeight);
+}
+
+void TForm::setClientWidth(int w) {
     setFixedSize(w, height());
 }
 
-void TForm::setHeight(int h) {
-    setFixedSize(width(), h);
+void TForm::setClientHeight(int h) {
+    setFixedSize(width(), h + MenuBandHeight());
+}
+
+int TForm::MenuBandHeight() const {
+    const QMenuBar* bar = findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    return bar && !bar->isHidden() ? bar->height() : 0;
 }
 
 void TForm::setBorderStyle(TBorderStyle style) {
@@ -70,9 +87,40 @@ void TForm::Show() {
     } else if (windowHandle() && !modal) {
         windowHandle()->setTransientParent(nullptr);
     }
+    const bool wasShown = isVisible();
     show();
+    if (!wasShown)
+        FocusOnShowing();
     raise();
     activateWindow();
+}
+
+bool TForm::TakesFocus(const QWidget* control) const {
+    return (control->focusPolicy() & Qt::TabFocus) && control->isEnabled() && control->isVisibleTo(this);
+}
+
+QWidget* TForm::FirstInTabOrder() const {
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (TakesFocus(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void TForm::FocusOnShowing() {
+    QWidget* target = lastFocus_;
+    if (!target || !TakesFocus(target))
+        target = FirstInTabOrder();
+    if (!target)
+        return;
+    // The window is not active yet: this names the control that gets the focus when it becomes so.
+    target->setFocus(Qt::TabFocusReason);
+    // Entered as by the Tab key, so that a field's text is selected and the first key typed replaces
+    // it (what Qt's own dialogs do on showing).
+    if (!target->hasFocus()) {
+        QFocusEvent entered(QEvent::FocusIn, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(target, &entered);
+    }
 }
 
 void TForm::ShowModal() {
@@ -105,7 +153,14 @@ void TForm::closeEvent(QCloseEvent* event) {
     Close();
 }
 
+void TForm::showEvent(QShowEvent* event) {
+    // The tab order is complete once the window is shown; from now on the window is no stop of it.
+    setFocusPolicy(Qt::NoFocus);
+    QWidget::showEvent(event);
+}
+
 void TForm::hideEvent(QHideEvent* event) {
+    lastFocus_ = focusWidget();
     QWidget::hideEvent(event);
     if (modalLoop_ && !event->spontaneous())
         modalLoop_->quit();

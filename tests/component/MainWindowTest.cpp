@@ -37,8 +37,8 @@ TEST_F(MainWindow, StartsWithItsResourceValues) {
                  Form1->Kikapcsol1->isChecked());
     EXPECT_EQ(Form1->StatusBar1->SimpleText(), " Nincs hiba");
     Form1->resize(500, 300);
-    EXPECT_EQ(Form1->width(), 422);
-    EXPECT_EQ(Form1->height(), 476);
+    EXPECT_EQ(Form1->Width(), 422);
+    EXPECT_EQ(Form1->Height(), 476);
 }
 
 struct UploadCase {

@@ -31,15 +31,15 @@ TEST_F(StartUp, CreatesTheSixWindowsHiddenWithTheirCaptionsSizesAndPositions) {
     struct Expected {
         TForm* form;
         const char* caption;
-        QSize size;
+        QSize clientSize;
         QPoint position;
     };
     const Expected windowsInOrder[] = {
         {Form1,
          "Quorvel Clock kezelő 1.0                            Tavrin Labor 2006",
-         {422, 476},
+         {414, 430},
          {245, 122}},
-        {Form2, "rendszerváltozók", {450, 350}, {273, 172}},
+        {Form2, "rendszerváltozók", {442, 323}, {273, 172}},
         {Form3, "Diagnosztika", {489, 204}, {336, 239}},
         {Form4, "Adatok Küldés / Fogadás    Kérem Várjon!!!", {409, 96}, {306, 226}},
         {Form5, "About", {323, 181}, {262, 189}},
@@ -48,7 +48,7 @@ TEST_F(StartUp, CreatesTheSixWindowsHiddenWithTheirCaptionsSizesAndPositions) {
     for (const auto& w : windowsInOrder) {
         ASSERT_NE(w.form, nullptr) << w.caption;
         EXPECT_EQ(w.form->Caption(), QString::fromUtf8(w.caption));
-        EXPECT_EQ(w.form->size(), w.size) << w.caption;
+        EXPECT_EQ(QSize(w.form->ClientWidth(), w.form->ClientHeight()), w.clientSize) << w.caption;
         EXPECT_EQ(w.form->pos(), w.position) << w.caption;
         EXPECT_FALSE(w.form->isVisible()) << w.caption << ": only Run() shows the main window";
     }
@@ -78,7 +78,7 @@ TEST_F(StartUp, TheTwoRunningTimersFireOnceAndStopAndNothingIsWritten) {
 
 TEST_F(StartUp, MainWindowKeepsItsSizeAndAClosedDialogKeepsItsValues) {
     Form1->resize(300, 300);
-    EXPECT_EQ(Form1->size(), QSize(422, 476));
+    EXPECT_EQ(QSize(Form1->Width(), Form1->Height()), QSize(422, 476));
 
     QTimer::singleShot(0, Form2, [] {
         Form2->CheckBox1->click();

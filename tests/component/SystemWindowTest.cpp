@@ -55,8 +55,8 @@ TEST_F(SystemWindow, StartsOnCom2WithTheResourceValuesAndAFixedSize) {
     EXPECT_EQ(Form2->ReceiveMode.str(), "");
     EXPECT_FALSE(Form2->isVisible());
     Form2->resize(600, 200);
-    EXPECT_EQ(Form2->width(), 450);
-    EXPECT_EQ(Form2->height(), 350);
+    EXPECT_EQ(Form2->Width(), 450);
+    EXPECT_EQ(Form2->Height(), 350);
     EXPECT_EQ(Form2->pos(), QPoint(273, 172));
     EXPECT_EQ(transcript->Text(), "") << "nothing is written at start-up";
 }

@@ -820,15 +820,18 @@ TEST(VclForm, SettingWidthOrHeightFixesTheSize) {
     TForm form;
     form.setWidth(300);
     form.setHeight(200);
-    EXPECT_EQ(form.size(), QSize(300, 200));
+    EXPECT_EQ(form.size(), QSize(292, 173))
+        << "the client area within 4-pixel borders and a 19-pixel caption";
     form.resize(500, 400);
-    EXPECT_EQ(form.size(), QSize(300, 200));
+    EXPECT_EQ(form.size(), QSize(292, 173));
     form.Show();
     ProcessEvents();
     form.resize(120, 90);
-    EXPECT_EQ(form.size(), QSize(300, 200)) << "shown";
+    EXPECT_EQ(form.size(), QSize(292, 173)) << "shown";
     form.setWidth(250);
-    EXPECT_EQ(form.size(), QSize(250, 200)) << "the other dimension is kept";
+    EXPECT_EQ(QSize(form.Width(), form.Height()), QSize(250, 200)) << "the other dimension is kept";
+    form.setClientHeight(100);
+    EXPECT_EQ(form.size(), QSize(242, 100));
     form.Close();
 }
 

@@ -8,10 +8,10 @@ start_x
 start_devsim
 start_tavrin
 
-# Without a window manager the main window stands at 245, 122; its controls lie 21 px lower than
+# Without a window manager the main window stands at 245, 122; its controls lie 19 px lower than
 # their client positions, below the menu bar.
 left=245
-top=$((122 + 21))
+top=$((122 + 19))
 field() { click $((left + $1 + 12)) $((top + $2 + 10)); key "$MAIN_WINDOW" ctrl+a; }
 
 field 118 48 && type_text 7   # hour

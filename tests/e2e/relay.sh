@@ -28,7 +28,7 @@ start_devsim
 start_tavrin
 
 left=245
-top=$((122 + 21))
+top=$((122 + 19))
 click $((left + 7)) $((top + 384 + 8)) # the relay box "Winamp Adatküldés"
 wait_for 5 devsim_has '^F3 display-begin' || fail "ticking the relay box did not take the display"
 wait_for 5 devsim_has '^display \|               T\|0khz 0K [0-9]+:[0-9]+ *\|' || fail "no first frame with the title"
