@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     auto bus = std::make_unique<PrivateBus>();
     std::unique_ptr<Mpv> mpv;
-    if (bus->Ok() && Mpv::Missing().empty()) {
+    if (bus->Ok() && ConnectWindowLayer() && Mpv::Missing().empty()) {
         const std::string track = MakeTaggedTrack(bus->Folder(), "Őszi dal", "Ária Éva", 7, 120);
         if (!track.empty())
             mpv = std::make_unique<Mpv>(*bus, track);
