@@ -147,6 +147,9 @@ int main(int argc, char** argv) {
         if (!track.empty())
             mpv = std::make_unique<Mpv>(*bus, track);
     }
+    // The window layer meets mpv before the figures are taken.
+    if (mpv && mpv->Ok())
+        ProcessUntil([] { return !RunTickQueries().empty(); }, std::chrono::milliseconds(5000));
     g_mpv = mpv.get();
     g_bus = bus.get();
     benchmark::RunSpecifiedBenchmarks();
