@@ -7,13 +7,16 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QFile>
 #include <QStringList>
 #include <QThread>
 #include <QVariantMap>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 
@@ -28,6 +31,29 @@ const QString Properties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString RatesService = QStringLiteral("org.atheme.audacious");
 const QString RatesPath = QStringLiteral("/org/atheme/audacious");
 const QString RatesInterface = QStringLiteral("org.atheme.audacious");
+
+// The seam's own connections, by name, apart from the one Qt shares as its session bus.
+const QString GreetingConnection = QStringLiteral("tavrin-players-greeting");
+const QString BusConnection = QStringLiteral("tavrin-players");
+// The greeting waits for as long as the daemon takes; the bus library reads this as no time-out.
+constexpr int NoTimeOut = std::numeric_limits<int>::max();
+
+// The session bus's address as the bus library finds it: the environment's, else the user's bus
+// socket in the runtime folder. Empty where the library would go on to start a bus of its own.
+QString SessionBusAddress() {
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty())
+        return address;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty())
+        return {};
+    const QByteArray socket = QFile::encodeName(runtime + QStringLiteral("/bus"));
+    std::error_code failed;
+    if (!std::filesystem::is_socket(socket.toStdString(), failed))
+        return {};
+    // Bytes outside the address syntax's plain set travel %-escaped.
+    return QStringLiteral("unix:path=") + QString::fromLatin1(socket.toPercentEncoding("/\\*", "~"));
+}
 
 // What the version query answers while a player answers at all.
 constexpr LRESULT AnsweringVersion = 0x100;
@@ -148,7 +174,51 @@ std::string CaptionOf(const QVariantMap& metadata) {
 
 namespace winapi {
 
-MprisPlayers::MprisPlayers() : bus_(QDBusConnection::sessionBus()) {
+MprisPlayers::MprisPlayers() {
+    const QString address = SessionBusAddress();
+    if (address.isEmpty()) {
+        // Only the bus library knows where to look: it is left to find the bus itself.
+        Join();
+        return;
+    }
+    InBackground([address] { QDBusConnection::connectToPeer(address, GreetingConnection); },
+                 &MprisPlayers::Greet);
+}
+
+template <typename Work> void MprisPlayers::InBackground(Work work, void (MprisPlayers::*then)()) {
+    QThread* thread = QThread::create(std::move(work));
+    connect(thread, &QThread::finished, this, then);
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void MprisPlayers::Greet() {
+    const QDBusConnection peer(GreetingConnection);
+    if (!peer.isConnected()) {
+        // Nobody listens at the address: there is no bus to be had.
+        QDBusConnection::disconnectFromPeer(GreetingConnection);
+        return;
+    }
+    // The daemon's own greeting, which every connection to a bus sends first.
+    const QDBusMessage hello =
+        QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("Hello"));
+    auto* watcher = new QDBusPendingCallWatcher(peer.asyncCall(hello, NoTimeOut), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const bool answered = w->reply().type() == QDBusMessage::ReplyMessage;
+        QDBusConnection::disconnectFromPeer(GreetingConnection);
+        if (answered)
+            Join();
+    });
+}
+
+void MprisPlayers::Join() {
+    InBackground([] { QDBusConnection::connectToBus(QDBusConnection::SessionBus, BusConnection); },
+                 &MprisPlayers::Joined);
+}
+
+void MprisPlayers::Joined() {
+    bus_ = QDBusConnection(BusConnection);
     if (!bus_.isConnected())
         return;
     // Subscribed before anything is asked, so that no change can fall between an answer and the
@@ -159,6 +229,7 @@ MprisPlayers::MprisPlayers() : bus_(QDBusConnection::sessionBus()) {
                  QString(), this, SLOT(PropertiesChanged(QDBusMessage)));
     bus_.connect(QString(), PlayerPath, PlayerInterface, QStringLiteral("Seeked"), this,
                  SLOT(Seeked(QDBusMessage)));
+    ListPlayers();
 }
 
 void MprisPlayers::Put(const QDBusMessage& call, Topic topic, std::size_t player, const QString& name) {
@@ -178,7 +249,7 @@ void MprisPlayers::Put(const QDBusMessage& call, Topic topic, std::size_t player
 
 void MprisPlayers::Answer(std::uint64_t id) {
     const auto it = open_.find(id);
-    if (it == open_.end() || !it->second.call.isFinished())
+    if (it == open_.end())
         return;
     const Question question = std::move(it->second);
     open_.erase(it);
@@ -277,31 +348,6 @@ void MprisPlayers::Take(const Question& question, const QDBusMessage& reply) {
 void MprisPlayers::ListPlayers() {
     Put(QDBusMessage::createMethodCall(BusService, BusPath, BusService, QStringLiteral("ListNames")),
         Topic::Names);
-}
-
-void MprisPlayers::WaitForFirstAnswers() {
-    const Clock::time_point deadline = Clock::now() + CallBound;
-    for (;;) {
-        std::vector<std::uint64_t> finished;
-        bool waiting = false;
-        for (const auto& [id, question] : open_) {
-            if (question.call.isFinished())
-                finished.push_back(id);
-            else if (question.topic != Topic::Position)
-                waiting = true;
-        }
-        // Taking an answer may put the next question (owner after list, properties after owner).
-        for (const std::uint64_t id : finished)
-            Answer(id);
-        if (finished.empty() && !waiting)
-            return;
-        if (finished.empty()) {
-            if (Clock::now() >= deadline)
-                return;
-            // The answers come in on the bus connection's own thread; a short nap between looks.
-            QThread::usleep(200);
-        }
-    }
 }
 
 void MprisPlayers::NameOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner) {
@@ -511,12 +557,6 @@ bool MprisPlayers::Apply(Player& player, const QVariantMap& properties, Clock::t
 HWND MprisPlayers::FindWindowA(LPCSTR className, LPCSTR /*windowName*/) {
     if (className == nullptr || std::strcmp(className, PlayerWindowClass) != 0 || !bus_.isConnected())
         return nullptr;
-    if (!listed_) {
-        listed_ = true;
-        ListPlayers();
-        WaitForFirstAnswers();
-    }
-
     // One process may hold several player names; it is one player, found under its first name.
     std::vector<std::size_t> found;
     for (const auto& [name, owner] : owners_) {

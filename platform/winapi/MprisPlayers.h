@@ -13,10 +13,17 @@
 // in questions. Signals and answers are taken in only while the event loop runs, so a change shows
 // from the first query after the loop has run.
 //
-// Only the very first search waits: for the list of players and their first answers, at most
-// CallBound in all, so that a player that already plays is shown by the first tick. A player that has
-// not answered yet, or whose last question ran out, answers 0 everywhere, as the null handle does,
-// and no search takes it, not even as the fallback when no player plays.
+// No call waits, the first search included: it takes what the connection has gathered by then. A
+// player that has not answered yet, or whose last question ran out, answers 0 everywhere, as the
+// null handle does, and no search takes it, not even as the fallback when no player plays.
+//
+// The connection itself is made in the background from the moment this object is made, and until
+// it is made every call answers as the null handle does. The bus library's connection waits for the
+// daemon's greeting with no time-out at all, and does so on Qt's one D-Bus thread: a daemon that
+// does not answer would hold that thread, and with it the program's exit, for as long as it does
+// not answer. So the daemon is greeted first over a connection of its own that is opened without
+// waiting (a peer connection to the bus's address, greeted asynchronously); only once the daemon has
+// answered is the bus connection made, on a thread of its own, where it then takes milliseconds.
 #pragma once
 
 #include "platform/winapi/PlayPosition.h"
@@ -42,7 +49,10 @@ namespace winapi {
 class MprisPlayers : public QObject, public WindowCalls {
     Q_OBJECT
 public:
+    // Begins connecting to the session bus.
     MprisPlayers();
+
+    bool Connected() const { return bus_.isConnected(); }
 
     HWND FindWindowA(LPCSTR className, LPCSTR windowName) override;
     LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -95,14 +105,20 @@ private:
         Clock::time_point sent;
     };
 
-    // Sends `call` without waiting; its answer goes to Take once the event loop runs, or once the
-    // first search takes it while it waits.
+    // The steps of the connection, each run on this object's thread: the greeting over the peer
+    // connection once it is open, the bus connection once the daemon has answered, the
+    // subscriptions and the list of players once that is made.
+    void Greet();
+    void Join();
+    void Joined();
+    // Runs `work` on a thread of its own, then `then` on this object's thread.
+    template <typename Work> void InBackground(Work work, void (MprisPlayers::*then)());
+
+    // Sends `call` without waiting; its answer goes to Take once the event loop runs.
     void Put(const QDBusMessage& call, Topic topic, std::size_t player = 0, const QString& name = {});
-    // Takes in the answer to question `id`, unless it was taken already.
+    // Takes in the answer to question `id`.
     void Answer(std::uint64_t id);
     void Take(const Question& question, const QDBusMessage& reply);
-    // The first search's wait for the list of players and what they first answer.
-    void WaitForFirstAnswers();
     void ListPlayers();
     // The player of that unique name, made and asked on first sight.
     std::size_t Meet(const QString& uniqueName);
@@ -131,8 +147,7 @@ private:
     // The player's caption; empty for the null handle and for a player that does not answer.
     const std::string& Caption(HWND window);
 
-    QDBusConnection bus_;
-    bool listed_ = false;               // the list of players was asked for
+    QDBusConnection bus_{QString()};    // not connected until Joined
     bool askPosted_ = false;            // AskWanted is due in the event loop
     std::vector<Player> players_;       // handle n is players_[n - 1]
     std::map<QString, QString> owners_; // player name -> unique name, sorted by player name

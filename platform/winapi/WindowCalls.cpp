@@ -2,16 +2,30 @@
 
 #include "platform/winapi/MprisPlayers.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 winapi::WindowCalls* g_replacement = nullptr;
+winapi::MprisPlayers* g_players = nullptr;
+
+winapi::MprisPlayers& Players() {
+    if (g_players == nullptr) {
+        g_players = new winapi::MprisPlayers;
+        // Gone with the application object, while Qt's D-Bus thread still runs: it ends only at
+        // the process's exit.
+        qAddPostRoutine([] {
+            delete g_players;
+            g_players = nullptr;
+        });
+    }
+    return *g_players;
+}
 
 winapi::WindowCalls& Calls() {
     if (g_replacement)
         return *g_replacement;
-    // Made on first use, so that the session bus is looked up only once a player is asked for.
-    static winapi::MprisPlayers players;
-    return players;
+    return Players();
 }
 
 } // namespace
@@ -33,6 +47,14 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size) {
 }
 
 namespace winapi {
+
+void ConnectToPlayers() {
+    Players();
+}
+
+bool PlayersConnected() {
+    return g_players != nullptr && g_players->Connected();
+}
 
 void SetWindowCalls(WindowCalls* calls) {
     g_replacement = calls;

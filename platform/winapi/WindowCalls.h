@@ -3,13 +3,15 @@
 //
 // Underneath, the desktop's media players on the D-Bus session bus (MPRIS) stand in for the window:
 // one player, the one that plays or else the first by bus name, is presented as the one window of
-// the class PlayerWindowClass. Error contract: nothing here raises, and nothing waits on the bus but
-// the very first search, at most CallBound. The calls answer from what the players announced and
-// from answers asked in the background. A query on the null handle, on a player that has left the
-// bus, on one that has not answered yet and on one whose last question ran out (after
-// LateAnswerLimit) answers 0 (an empty caption for the text calls); no search takes such a player. A
-// player that has left the bus stays the null handle from then on, even if a new process takes its
-// bus name. A player whose question ran out is asked again after QuietRetry.
+// the class PlayerWindowClass. Error contract: nothing here raises, and nothing waits on the bus,
+// not even for the connection to it, which is made in the background (ConnectToPlayers); until it is
+// made, and for good where the bus never answers, every call answers as for no player. The calls
+// answer from what the players announced and from answers asked in the background. A query on the
+// null handle, on a player that has left the bus, on one that has not answered yet and on one whose
+// last question ran out (after LateAnswerLimit) answers 0 (an empty caption for the text calls); no
+// search takes such a player. A player that has left the bus stays the null handle from then on,
+// even if a new process takes its bus name. A player whose question ran out is asked again after
+// QuietRetry.
 //
 // Tests put a scripted stand-in of the four calls in place with winapi::SetWindowCalls.
 #pragma once
@@ -62,7 +64,8 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size);
 
 namespace winapi {
 
-// How long the first search waits for the players' first answers.
+// The bound for a call on the bus that must be waited for. The calls wait for none, the first
+// search included, which takes what the connection has gathered by then.
 constexpr std::chrono::milliseconds CallBound{100};
 // How long a question asked in the background may stay unanswered before it counts as run out; its
 // answer is taken whenever it comes until then.
@@ -79,6 +82,13 @@ public:
     virtual int GetWindowTextLengthA(HWND window) = 0;
     virtual int GetWindowTextA(HWND window, LPSTR buffer, int size) = 0;
 };
+
+// Begins connecting the desktop's players to the session bus, in the background; it returns at
+// once, whatever the bus does. The start-up calls it, so that by the relay's first tick the players
+// are known; otherwise the first call begins it. Later calls do nothing.
+void ConnectToPlayers();
+// Whether the desktop's players' connection to the session bus is made.
+bool PlayersConnected();
 
 // Puts `calls` in place of the desktop's players; nullptr restores them. The caller keeps ownership
 // and removes its set before destroying it.

@@ -142,11 +142,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     auto bus = std::make_unique<PrivateBus>();
     std::unique_ptr<Mpv> mpv;
-    if (bus->Ok() && Mpv::Missing().empty()) {
+    if (bus->Ok() && ConnectWindowLayer() && Mpv::Missing().empty()) {
         const std::string track = MakeTaggedTrack(bus->Folder(), "Őszi dal", "Ária Éva", 7, 120);
         if (!track.empty())
             mpv = std::make_unique<Mpv>(*bus, track);
     }
+    // The window layer meets mpv before the figures are taken.
+    if (mpv && mpv->Ok())
+        ProcessUntil([] { return !RunTickQueries().empty(); }, std::chrono::milliseconds(5000));
     g_mpv = mpv.get();
     g_bus = bus.get();
     benchmark::RunSpecifiedBenchmarks();

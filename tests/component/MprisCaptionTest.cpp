@@ -21,10 +21,14 @@ std::string ScrolledText() {
     return Relay::BuildScrollText(RunTickQueries());
 }
 
-// One bus for the whole program: the window layer connects to the session bus once, on first use.
+// One bus for the whole program: the window layer connects to the session bus once.
 class PlayerCaptions : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { bus_ = new PrivateBus; }
+    static void SetUpTestSuite() {
+        bus_ = new PrivateBus;
+        if (bus_->Ok())
+            ConnectWindowLayer();
+    }
     static void TearDownTestSuite() {
         delete bus_;
         bus_ = nullptr;

@@ -267,7 +267,7 @@ TEST_F(StuckPlayers, HungPlayerIsNoWindowAndCostsTheTicksNothing) {
     ASSERT_TRUE(stuck.Ok());
     BetweenTicks();
 
-    // Only the very first search of the process waits for the players' first answers, bounded.
+    // Not even the process's first search waits for a player that does not answer.
     EXPECT_LT(Timed([] { Search(); }), BoundWithSlack);
     EXPECT_EQ(Search(), nullptr) << "a player that never answered is not the window";
     SampleRate = BitRate = TrackLength = 5;
@@ -334,7 +334,6 @@ TEST_P(SlowPlayers, ShownWithTitleAndTimesThePositionMovingBetweenAnswers) {
     SlowPlayer slow(TestBus(), "org.mpris.MediaPlayer2.slow", GetParam(), "Lassú dal");
     ASSERT_TRUE(slow.Ok());
     BetweenTicks();
-    Search(); // the process's first search may wait, bounded
 
     // Ticks as the relay makes them, none waiting, until the first answer has come.
     std::string title;

@@ -3,6 +3,7 @@
 #include "platform/winapi/WindowCalls.h"
 #include "relay/PlayerQueries.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -462,6 +463,15 @@ StoppedProcess::StoppedProcess(pid_t pid) : pid_(pid) {
 
 StoppedProcess::~StoppedProcess() {
     kill(pid_, SIGCONT);
+}
+
+bool ConnectWindowLayer(std::chrono::milliseconds timeout) {
+    winapi::ConnectToPlayers();
+    QElapsedTimer waited;
+    waited.start();
+    while (!winapi::PlayersConnected() && waited.elapsed() < timeout.count())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return winapi::PlayersConnected();
 }
 
 void BetweenTicks() {

@@ -177,6 +177,10 @@ private:
     pid_t pid_;
 };
 
+// Begins the window layer's connection to the session bus, as the program's start-up does, and runs
+// the event loop until it is made (true) or `timeout` passes. The bus must be made before.
+bool ConnectWindowLayer(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
 // Runs the event loop for the time a sending tick leaves of its 500 ms (the 330 ms of pauses off), as
 // the program does between two ticks: the players' signals are taken in then.
 void BetweenTicks();

@@ -8,7 +8,11 @@ PrivateBus* g_bus = nullptr;
 
 class BusEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { g_bus = new PrivateBus; }
+    void SetUp() override {
+        g_bus = new PrivateBus;
+        if (g_bus->Ok())
+            ConnectWindowLayer();
+    }
     void TearDown() override {
         delete g_bus;
         g_bus = nullptr;

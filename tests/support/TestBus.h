@@ -1,5 +1,5 @@
 // The private session bus of a test program: made before its first test and stopped after its last,
-// since the window layer connects to the session bus once, on first use.
+// since the window layer connects to the session bus once; it is connected before the first test.
 #pragma once
 
 #include "tests/support/MediaPlayers.h"
