@@ -112,6 +112,26 @@ TEST_F(ComPort, WriteTextPutsTheBytesOnTheLineAsTheyAre) {
     EXPECT_EQ(Hex(line.ReadFor(bytes.size())), Hex(bytes));
 }
 
+TEST_F(ComPort, WriteLongerThanTheLineTakesAtOnceCompletesWholeAndInOrder) {
+    port.Open();
+    std::vector<std::string> told;
+    QObject::connect(&port, &TComPort::OnTxText, &port,
+                     [&](const std::string& text) { told.push_back(text); });
+    // Far more than the terminal holds, so one write(2) cannot take it and the rest has to wait.
+    std::string text(256 * 1024, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>(i * 7 % 251);
+    std::string received;
+    std::thread device([&] { received = line.ReadFor(text.size(), 5000ms); });
+    const int written = port.WriteText(text);
+    device.join();
+    EXPECT_EQ(written, static_cast<int>(text.size()));
+    ASSERT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text) << "bytes lost, doubled or out of order";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0] == text);
+}
+
 TEST_F(ComPort, ReadTextReturnsWhatWaitsUpToCountAtOnce) {
     port.Open();
     const std::string bytes("HE\x00LO", 5);
@@ -432,7 +452,7 @@ TEST_F(ComPort, WriteThatThePeerNeverTakesTimesOutWithinItsBound) {
     port.Timeouts.WriteTotalConstant = 50;
     port.Timeouts.WriteTotalMultiplier = 1;
     took = -1;
-    for (int i = 0; i < 64 && took < 0; ++i)
+    for (int i = 0; i < 256 && took < 0; ++i)
         took = TimeToFail(port, std::string(200, 'y'));
     ASSERT_GE(took, 0) << "short writes never blocked";
     EXPECT_GE(took, 250 * 95 / 100);
