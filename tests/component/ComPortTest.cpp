@@ -335,13 +335,18 @@ TEST_F(ComPort, ReceiveNoticeMadeStaleByAWriteInTheSameLoopPassKeepsThePortOpen)
     line.Write("xyz");
     ASSERT_TRUE(WaitOutsideTheLoop([&] { return line.PendingForProgram() == 3; }));
     // The loop sees the line readable and runs the posted write first, which takes the bytes in while
-    // it waits; the readiness it saw is then stale and reads nothing.
-    QTimer::singleShot(0, &port, [&] { port.WriteText("w"); });
+    // it waits; the readiness it saw is then stale and reads nothing. Only a write that has to wait
+    // does so: one more than the terminal takes at once, drained by the device meanwhile.
+    const std::string text(64 * 1024, 'w');
+    std::string received;
+    std::thread device([&] { received = line.ReadFor(text.size(), 5000ms); });
+    QTimer::singleShot(0, &port, [&] { port.WriteText(text); });
     QCoreApplication::processEvents();
+    device.join();
     ProcessEvents(50ms);
     EXPECT_TRUE(port.Connected());
     EXPECT_EQ(rxCounts, std::vector<int>{3});
-    EXPECT_EQ(line.ReadFor(1), "w");
+    EXPECT_EQ(received.size(), text.size());
 }
 
 // Processor time the whole process has used.
@@ -448,7 +453,8 @@ TEST_F(ComPort, WriteThatThePeerNeverTakesTimesOutWithinItsBound) {
         GTEST_SKIP() << "the pseudo-terminal took " << 32 * block.size() << " bytes without blocking";
     EXPECT_LT(took, 100 + 1000);
 
-    // With the line (nearly) full, the bound grows with the length of the text.
+    // With the line (nearly) full, the bound grows with the length of the text. A write that timed out
+    // flushed what the terminal held, so short writes fill it again from empty.
     port.Timeouts.WriteTotalConstant = 50;
     port.Timeouts.WriteTotalMultiplier = 1;
     took = -1;
