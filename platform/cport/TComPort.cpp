@@ -230,10 +230,10 @@ int TComPort::WriteText(const std::string& text) {
                        "a port nincs megnyitva", 0);
     QDeadlineTimer deadline(Timeouts.WriteTotalConstant + static_cast<qint64>(Timeouts.WriteTotalMultiplier) *
                                                               static_cast<qint64>(text.size()));
-    // The paced writes are one character each, right after a pause: QSerialPort's buffer, poll and
-    // notifier would stand between the pause and the byte. With nothing of its own queued the line
-    // takes the text straight; whatever it does not take (a full buffer, a failure, which QSerialPort
-    // then meets and reports itself) goes its way.
+    // Most writes are one character right after a pause, and QSerialPort would buffer it and poll the
+    // line before writing it: with nothing of its own still queued, the text goes straight to the
+    // device. What the device does not take at once (a full buffer, or a failure, which QSerialPort
+    // then meets again and reports as it always has) goes through QSerialPort and the bounded wait.
     const std::size_t sent = serial_.bytesToWrite() == 0 ? WriteNow(text) : 0;
     if (sent < text.size()) {
         const qint64 rest = static_cast<qint64>(text.size() - sent);
