@@ -212,6 +212,15 @@ void TComPort::ThrowLineLost() {
     throw LineLostError();
 }
 
+std::size_t TComPort::WriteNow(const std::string& text) {
+    const int fd = static_cast<int>(serial_.handle());
+    ssize_t n;
+    do
+        n = ::write(fd, text.data(), text.size());
+    while (n < 0 && errno == EINTR);
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 int TComPort::WriteText(const std::string& text) {
     // Also while the close is still on its way: the line will not come back under this handle.
     if (lineLost_)
@@ -219,15 +228,22 @@ int TComPort::WriteText(const std::string& text) {
     if (!Connected())
         throw EComPort(EComPort::Operation::Write, EComPort::Cause::NotOpen, port_, device_,
                        "a port nincs megnyitva", 0);
-    errno = 0;
-    const qint64 written = serial_.write(text.data(), static_cast<qint64>(text.size()));
-    if (written != static_cast<qint64>(text.size())) {
-        const int err = errno;
-        throw EComPort(EComPort::Operation::Write, EComPort::Cause::Other, port_, device_,
-                       serial_.errorString().toStdString(), err);
-    }
     QDeadlineTimer deadline(Timeouts.WriteTotalConstant + static_cast<qint64>(Timeouts.WriteTotalMultiplier) *
                                                               static_cast<qint64>(text.size()));
+    // Most writes are one character right after a pause, and QSerialPort would buffer it and poll the
+    // line before writing it: with nothing of its own still queued, the text goes straight to the
+    // device. What the device does not take at once (a full buffer, or a failure, which QSerialPort
+    // then meets again and reports as it always has) goes through QSerialPort and the bounded wait.
+    const std::size_t sent = serial_.bytesToWrite() == 0 ? WriteNow(text) : 0;
+    if (sent < text.size()) {
+        const qint64 rest = static_cast<qint64>(text.size() - sent);
+        errno = 0;
+        if (serial_.write(text.data() + sent, rest) != rest) {
+            const int err = errno;
+            throw EComPort(EComPort::Operation::Write, EComPort::Cause::Other, port_, device_,
+                           serial_.errorString().toStdString(), err);
+        }
+    }
     while (serial_.bytesToWrite() > 0) {
         const qint64 left = deadline.remainingTime();
         if (left <= 0 || !serial_.waitForBytesWritten(static_cast<int>(left))) {
@@ -248,7 +264,7 @@ int TComPort::WriteText(const std::string& text) {
         }
     }
     emit OnTxText(text);
-    return static_cast<int>(written);
+    return static_cast<int>(text.size());
 }
 
 int TComPort::ReadText(std::string& text, int count) {

@@ -123,6 +123,8 @@ signals:
     void OnLineLost(bool reported);
 
 private:
+    // One write(2) of the text to the device; the count it took (0 on a full buffer or a failure).
+    std::size_t WriteNow(const std::string& text);
     void QueueRx();
     void DeliverRx();
     void NoticeLoss();

@@ -6,6 +6,8 @@
 // - ScheduleUpload, RelayFrame: the schedules window's "Feltölt" and one relay frame as the device
 //   end of a pseudo-terminal receives them: the span from the first byte to the last against the
 //   pauses between them (235 ms and 320 ms), and the median gap between two bytes beyond its pause;
+// - BareUpload: the upload's 48 bytes and 47 pauses, each byte one write(2) straight to a
+//   pseudo-terminal of its own: the floor that the terminal sets for ScheduleUpload;
 // - RelayRunning: the relay switched on for a minute (--relay_seconds=N to change it), its timer
 //   ticking in the event loop, and the processor time the program's thread took meanwhile.
 #include "console/Unit1.h"
@@ -22,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -193,14 +196,14 @@ BENCHMARK(Write)
 
 // Runs `send` over and over; each run's bytes (`count` of them, `pauses` pauses of `pauseMs` between
 // the first and the last) are timed at the device end.
-void DeviceEndSpan(benchmark::State& state, Program& program, std::size_t count, int pauses, int pauseMs,
-                   const std::function<void()>& send) {
+void DeviceEndSpan(benchmark::State& state, DeviceEnd& device, const std::function<bool()>& failed,
+                   std::size_t count, int pauses, int pauseMs, const std::function<void()>& send) {
     std::vector<double> ratios, gaps;
     for (auto _ : state) {
-        program.device->Forget();
+        device.Forget();
         send();
-        const auto times = program.device->Take(count);
-        if (times.size() != count || !program.errors.Messages().empty()) {
+        const auto times = device.Take(count);
+        if (times.size() != count || failed()) {
             state.SkipWithError("the device end did not get every byte");
             return;
         }
@@ -216,6 +219,13 @@ void DeviceEndSpan(benchmark::State& state, Program& program, std::size_t count,
     state.counters["median_extra_per_pause_ms"] = Median(gaps);
 }
 
+void DeviceEndSpan(benchmark::State& state, Program& program, std::size_t count, int pauses, int pauseMs,
+                   const std::function<void()>& send) {
+    DeviceEndSpan(
+        state, *program.device, [&] { return !program.errors.Messages().empty(); }, count, pauses, pauseMs,
+        send);
+}
+
 void ScheduleUpload(benchmark::State& state) {
     Program program;
     if (!program.Ok(state))
@@ -224,6 +234,28 @@ void ScheduleUpload(benchmark::State& state) {
     DeviceEndSpan(state, program, 48, 47, 5, [] { Form6->Button1Click(Form6); });
 }
 BENCHMARK(ScheduleUpload)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BareUpload(benchmark::State& state) {
+    PtyPair line;
+    const int fd = line.Ok() ? ::open(line.SlavePath().c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK) : -1;
+    if (fd < 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    DeviceEnd device(line);
+    bool failed = false;
+    DeviceEndSpan(
+        state, device, [&] { return failed; }, 48, 47, 5,
+        [&] {
+            for (int i = 0; i < 48; ++i) {
+                failed = failed || ::write(fd, "A", 1) != 1;
+                if (i < 47)
+                    Sleep(5);
+            }
+        });
+    ::close(fd);
+}
+BENCHMARK(BareUpload)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A player that plays a track, so that every relay tick sends its frame.
 struct PlayingPlayer : ScriptedPlayer {

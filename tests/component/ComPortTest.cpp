@@ -112,6 +112,26 @@ TEST_F(ComPort, WriteTextPutsTheBytesOnTheLineAsTheyAre) {
     EXPECT_EQ(Hex(line.ReadFor(bytes.size())), Hex(bytes));
 }
 
+TEST_F(ComPort, WriteLongerThanTheLineTakesAtOnceCompletesWholeAndInOrder) {
+    port.Open();
+    std::vector<std::string> told;
+    QObject::connect(&port, &TComPort::OnTxText, &port,
+                     [&](const std::string& text) { told.push_back(text); });
+    // Far more than the terminal holds, so one write(2) cannot take it and the rest has to wait.
+    std::string text(256 * 1024, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>(i * 7 % 251);
+    std::string received;
+    std::thread device([&] { received = line.ReadFor(text.size(), 5000ms); });
+    const int written = port.WriteText(text);
+    device.join();
+    EXPECT_EQ(written, static_cast<int>(text.size()));
+    ASSERT_EQ(received.size(), text.size());
+    EXPECT_TRUE(received == text) << "bytes lost, doubled or out of order";
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0] == text);
+}
+
 TEST_F(ComPort, ReadTextReturnsWhatWaitsUpToCountAtOnce) {
     port.Open();
     const std::string bytes("HE\x00LO", 5);
@@ -315,13 +335,18 @@ TEST_F(ComPort, ReceiveNoticeMadeStaleByAWriteInTheSameLoopPassKeepsThePortOpen)
     line.Write("xyz");
     ASSERT_TRUE(WaitOutsideTheLoop([&] { return line.PendingForProgram() == 3; }));
     // The loop sees the line readable and runs the posted write first, which takes the bytes in while
-    // it waits; the readiness it saw is then stale and reads nothing.
-    QTimer::singleShot(0, &port, [&] { port.WriteText("w"); });
+    // it waits; the readiness it saw is then stale and reads nothing. Only a write that has to wait
+    // does so: one more than the terminal takes at once, drained by the device meanwhile.
+    const std::string text(64 * 1024, 'w');
+    std::string received;
+    std::thread device([&] { received = line.ReadFor(text.size(), 5000ms); });
+    QTimer::singleShot(0, &port, [&] { port.WriteText(text); });
     QCoreApplication::processEvents();
+    device.join();
     ProcessEvents(50ms);
     EXPECT_TRUE(port.Connected());
     EXPECT_EQ(rxCounts, std::vector<int>{3});
-    EXPECT_EQ(line.ReadFor(1), "w");
+    EXPECT_EQ(received.size(), text.size());
 }
 
 // Processor time the whole process has used.
@@ -428,11 +453,12 @@ TEST_F(ComPort, WriteThatThePeerNeverTakesTimesOutWithinItsBound) {
         GTEST_SKIP() << "the pseudo-terminal took " << 32 * block.size() << " bytes without blocking";
     EXPECT_LT(took, 100 + 1000);
 
-    // With the line (nearly) full, the bound grows with the length of the text.
+    // With the line (nearly) full, the bound grows with the length of the text. A write that timed out
+    // flushed what the terminal held, so short writes fill it again from empty.
     port.Timeouts.WriteTotalConstant = 50;
     port.Timeouts.WriteTotalMultiplier = 1;
     took = -1;
-    for (int i = 0; i < 64 && took < 0; ++i)
+    for (int i = 0; i < 256 && took < 0; ++i)
         took = TimeToFail(port, std::string(200, 'y'));
     ASSERT_GE(took, 0) << "short writes never blocked";
     EXPECT_GE(took, 250 * 95 / 100);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The device unplugged while a schedule download waits for its answer: one error box naming the lost
-# line, the progress window gone, and once the box is closed the program runs on.
+# line, the progress window gone, and once the box is closed the schedules window is still up and the
+# program runs on.
 source "$(dirname "$0")/lib.sh"
 
 start_x
@@ -33,5 +34,6 @@ wait_for 5 bash -c "! xdotool search --onlyvisible --name '^tavrin$'" || fail "t
 sleep 0.5
 shot after-box
 kill -0 "$TAVRIN_PID" 2>/dev/null || fail "closing the box ended the program"
+window_id "Időzítések" >/dev/null || fail "closing the box closed the schedules window"
 [ "$(error_boxes)" -eq 0 ] || fail "another box followed"
 echo "PASS"
