@@ -279,9 +279,7 @@ void MprisPlayers::Take(const Question& question, const QDBusMessage& reply) {
         if (owner.isEmpty())
             return; // left the bus in between
         if (question.name == RatesService) {
-            ratesOwner_ = owner;
-            if (const Player* player = FindByBusName(owner))
-                Ask(static_cast<std::size_t>(player - players_.data()), Topic::Rates);
+            SetRatesOwner(owner);
         } else {
             owners_[question.name] = owner;
             Meet(owner);
@@ -310,7 +308,6 @@ void MprisPlayers::Take(const Question& question, const QDBusMessage& reply) {
         if (!Answered(reply))
             return; // refused: no state to go by
         player.state = PlayerMessage::Stopped;
-        player.hasLength = false;
         player.position = KeptPosition{};
         player.positionAt = question.sent;
         player.caption = CaptionOf({});
@@ -360,9 +357,7 @@ void MprisPlayers::NameOwnerChanged(const QString& name, const QString& oldOwner
         return;
     }
     if (name == RatesService) {
-        ratesOwner_ = newOwner;
-        if (const Player* player = FindByBusName(newOwner))
-            Ask(static_cast<std::size_t>(player - players_.data()), Topic::Rates);
+        SetRatesOwner(newOwner);
         return;
     }
     if (!name.startsWith(PlayerPrefix))
@@ -384,7 +379,7 @@ void MprisPlayers::PropertiesChanged(const QDBusMessage& message) {
     Player* player = FindByBusName(message.service());
     if (player == nullptr || player->gone)
         return;
-    const auto index = static_cast<std::size_t>(player - players_.data());
+    const std::size_t index = IndexOf(*player);
     if (Apply(*player, ToMap(arguments.at(1)), Clock::now()))
         Ask(index, Topic::Position);
     // A property announced as changed without its value is asked for again.
@@ -408,10 +403,8 @@ void MprisPlayers::Seeked(const QDBusMessage& message) {
 }
 
 std::size_t MprisPlayers::Meet(const QString& uniqueName) {
-    const auto it = std::find_if(players_.begin(), players_.end(),
-                                 [&](const Player& p) { return p.busName == uniqueName; });
-    if (it != players_.end())
-        return static_cast<std::size_t>(it - players_.begin());
+    if (const Player* known = FindByBusName(uniqueName))
+        return IndexOf(*known);
     players_.push_back(Player{});
     players_.back().busName = uniqueName;
     const std::size_t index = players_.size() - 1;
@@ -496,6 +489,16 @@ MprisPlayers::Player* MprisPlayers::FindByBusName(const QString& uniqueName) {
     return it == players_.end() ? nullptr : &*it;
 }
 
+std::size_t MprisPlayers::IndexOf(const Player& player) const {
+    return static_cast<std::size_t>(&player - players_.data());
+}
+
+void MprisPlayers::SetRatesOwner(const QString& uniqueName) {
+    ratesOwner_ = uniqueName;
+    if (const Player* player = FindByBusName(uniqueName))
+        Ask(IndexOf(*player), Topic::Rates);
+}
+
 void MprisPlayers::MarkQuiet(Player& player) {
     player.quiet = true;
     player.askAgain = Clock::now() + QuietRetry;
@@ -537,8 +540,8 @@ bool MprisPlayers::Apply(Player& player, const QVariantMap& properties, Clock::t
     if (metadata != properties.end()) {
         const QVariantMap track = ToMap(*metadata);
         qint64 length = 0;
-        player.hasLength = ToInteger(track.value(QStringLiteral("mpris:length")), length);
-        player.position.lengthMicroseconds = player.hasLength ? length : 0;
+        player.position.lengthMicroseconds =
+            ToInteger(track.value(QStringLiteral("mpris:length")), length) ? length : 0;
         player.caption = CaptionOf(track);
         // Perhaps another track, whose position is not known yet.
         ++player.changes;
@@ -560,12 +563,11 @@ HWND MprisPlayers::FindWindowA(LPCSTR className, LPCSTR /*windowName*/) {
     // One process may hold several player names; it is one player, found under its first name.
     std::vector<std::size_t> found;
     for (const auto& [name, owner] : owners_) {
-        const auto it = std::find_if(players_.begin(), players_.end(),
-                                     [&](const Player& p) { return p.busName == owner; });
-        if (it == players_.end())
+        const Player* player = FindByBusName(owner);
+        if (player == nullptr || player->gone)
             continue;
-        const auto index = static_cast<std::size_t>(it - players_.begin());
-        if (!it->gone && std::find(found.begin(), found.end(), index) == found.end())
+        const std::size_t index = IndexOf(*player);
+        if (std::find(found.begin(), found.end(), index) == found.end())
             found.push_back(index);
     }
     const Clock::time_point now = Clock::now();
@@ -601,7 +603,7 @@ LRESULT MprisPlayers::SendMessageA(HWND window, UINT message, WPARAM wParam, LPA
             Want(*player, &Player::wantPosition);
             return Saturated(PositionAt(*player, Clock::now()) / 1000);
         }
-        if (wParam == PlayerMessage::OutputTimeLength && player->hasLength)
+        if (wParam == PlayerMessage::OutputTimeLength)
             return Saturated(player->position.lengthMicroseconds / 1000000);
         return 0;
     case PlayerMessage::StreamInfo:

@@ -85,7 +85,6 @@ private:
         bool wantPosition = false;
         bool wantRates = false;
         LRESULT state = PlayerMessage::Stopped; // the playing state's answer
-        bool hasLength = false;
         KeptPosition position;
         Clock::time_point positionAt{}; // when the kept position held
         // Counts the changes (seek, playing state, rate, track) that make a position answer to a
@@ -136,6 +135,9 @@ private:
     HWND HandleOf(std::size_t index) const;
     Player* Find(HWND window);
     Player* FindByBusName(const QString& uniqueName);
+    std::size_t IndexOf(const Player& player) const;
+    // The process that offers the stream's rates; a player it runs is asked for them.
+    void SetRatesOwner(const QString& uniqueName);
     void MarkQuiet(Player& player);
     // Known, on the bus and not quiet: the only state in which a player answers anything but 0.
     static bool Answering(const Player& player);

@@ -64,9 +64,6 @@ int GetWindowTextA(HWND window, LPSTR buffer, int size);
 
 namespace winapi {
 
-// The bound for a call on the bus that must be waited for. The calls wait for none, the first
-// search included, which takes what the connection has gathered by then.
-constexpr std::chrono::milliseconds CallBound{100};
 // How long a question asked in the background may stay unanswered before it counts as run out; its
 // answer is taken whenever it comes until then.
 constexpr std::chrono::milliseconds LateAnswerLimit{20000};

@@ -23,6 +23,8 @@ namespace {
 const std::string Caption1 = "1. \xC1ria \xC9va - \xD5szi dal - Winamp";
 const std::string Caption7 = "7. \xC1ria \xC9va - \xD5szi dal - Winamp";
 constexpr int TrackSeconds = 20;
+// What a search beside a hung player may cost at most: the bound a waiting call would have had.
+constexpr std::chrono::milliseconds CallBound{100};
 
 std::string CaptionOf(HWND window) {
     const int length = GetWindowTextLengthA(window);
@@ -306,7 +308,7 @@ TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
         ASSERT_TRUE(after.Ok());
         BetweenTicks();
         HWND found = nullptr;
-        EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count());
+        EXPECT_LT(Timed([&] { found = Search(); }), CallBound.count());
         EXPECT_EQ(found, playing);
     }
     // Sorting before mpv: the search still takes the player that plays, without waiting.
@@ -314,7 +316,7 @@ TEST_F(StuckPlayers, PlayingPlayerBesideAHungOneIsFound) {
     ASSERT_TRUE(before.Ok());
     BetweenTicks();
     HWND found = nullptr;
-    EXPECT_LT(Timed([&] { found = Search(); }), winapi::CallBound.count() / 4);
+    EXPECT_LT(Timed([&] { found = Search(); }), CallBound.count() / 4);
     EXPECT_EQ(found, playing);
     EXPECT_EQ(RunTickQueries(), GetPlayerTitle());
     EXPECT_EQ(TrackLength, TrackSeconds);
