@@ -69,7 +69,7 @@ differs before during || fail "\"Ping OK.\" was not ticked"
 differs before after && fail "\"Ping OK.\" stayed ticked"
 click $((dleft + 344 + 37)) $((dtop + 160 + 12)) # "Bezár"
 wait_for 5 devsim_has '^F7 time-stream-stop' || fail "Bezár did not stop the stream"
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Diagnosztika'" || fail "Bezár did not close the window"
+wait_for 5 no_window 'Diagnosztika' || fail "Bezár did not close the window"
 
 # "About", the last entry: the device's display shows the product and the credit.
 key "$MAIN_WINDOW" alt

@@ -25,7 +25,7 @@ for press in 1 2; do
   BOX=$(window_id "tavrin")
   window_shot "box-$press" "$BOX"
   key "$BOX" Return
-  wait_for 5 bash -c "! xdotool search --onlyvisible --name '^tavrin\$'" || fail "press $press: the box stayed"
+  wait_for 5 no_window 'tavrin$' || fail "press $press: the box stayed"
   sleep 0.5
   kill -0 "$TAVRIN_PID" 2>/dev/null || fail "press $press: closing the box ended the program"
   window_id "Diagnosztika" >/dev/null || fail "press $press: closing the box closed the diagnostics window"

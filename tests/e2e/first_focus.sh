@@ -31,7 +31,7 @@ sleep 0.5
 client_size "$DIAG_WINDOW" 489x204
 window_shot diagnostics "$DIAG_WINDOW"
 click $((336 + 344 + 37)) $((239 + 160 + 12)) # "Bezár"
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Diagnosztika'" || fail "Bezár did not close the window"
+wait_for 5 no_window 'Diagnosztika' || fail "Bezár did not close the window"
 
 # "Rendszer", the third entry. Its first control is the offset field: a 7 typed at once replaces the
 # offset, and "Feltölt" sends it; on the COM1 box a key would have moved the line to COM1.
@@ -46,7 +46,7 @@ click $((273 + 320 + 37)) $((172 + 128 + 12)) # "Feltölt"
 wait_for 5 devsim_has '^FD set-time [0-9:]+ offset 7( |$)' ||
   fail "Feltölt did not send the offset 7: $(devsim_commands)"
 click $((273 + 184 + 37)) $((172 + 232 + 12)) # "Bezár"
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^rendszerváltozók'" || fail "Bezár did not close the window"
+wait_for 5 no_window 'rendszerváltozók' || fail "Bezár did not close the window"
 
 # "About", the last entry.
 key "$MAIN_WINDOW" alt
@@ -57,7 +57,7 @@ client_size "$ABOUT_WINDOW" 323x181
 wait_for 5 devsim_has '^display ' || fail "the about window did not write the display"
 window_shot about "$ABOUT_WINDOW"
 click $((262 + 120 + 37)) $((189 + 144 + 12)) # "Bezár"
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^About'" || fail "Bezár did not close the window"
+wait_for 5 no_window 'About' || fail "Bezár did not close the window"
 
 # "Idozités" > "Beállít", and from it the progress window of a download, held up by a device that
 # does not answer for a moment.
@@ -75,5 +75,5 @@ PROGRESS_WINDOW=$(window_id "Adatok Küldés")
 client_size "$PROGRESS_WINDOW" 409x96
 window_shot progress "$PROGRESS_WINDOW"
 kill -CONT "$DEVSIM_PID"
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Adatok Küldés'" || fail "the progress window stayed"
+wait_for 5 no_window 'Adatok Küldés' || fail "the progress window stayed"
 echo "PASS"

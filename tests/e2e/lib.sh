@@ -85,6 +85,9 @@ window_id() {
   return 1
 }
 
+# Whether no visible window has a caption that begins with the text.
+no_window() { ! window_id "$1" >/dev/null; }
+
 visible_captions() {
   local w
   for w in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do

@@ -109,7 +109,7 @@ schedule_parts entered
 
 # A new run of the manager starts from an empty window; the device keeps its schedule memory.
 at 245 468 # "Bezár"
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Időzítések'" || fail "Bezár did not close the window"
+wait_for 5 no_window 'Időzítések' || fail "Bezár did not close the window"
 key "$MAIN_WINDOW" alt
 key "$MAIN_WINDOW" Return
 key "$MAIN_WINDOW" Return
@@ -125,7 +125,7 @@ wait_for 5 window_id "Adatok Küldés" || fail "Letölt showed no progress windo
 window_shot progress "$(window_id "Adatok Küldés")"
 kill -CONT "$DEVSIM_PID"
 wait_for 5 devsim_has '^FC schedule-read' || fail "Letölt did not reach the device"
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Adatok Küldés'" || fail "the progress window stayed"
+wait_for 5 no_window 'Adatok Küldés' || fail "the progress window stayed"
 schedule_parts downloaded
 same_picture entered-every-day.png downloaded-every-day.png
 same_picture entered-seven-day.png downloaded-seven-day.png

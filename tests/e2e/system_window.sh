@@ -34,5 +34,5 @@ wait_for 5 devsim_has '^FD set-time 07:08:09 offset 185' || fail "Feltölt did n
 window_shot uploaded "$SYSTEM_WINDOW"
 
 click $((left + 184 + 37)) $((top + 232 + 12)) # "Bezár"
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^rendszerváltozók'" || fail "Bezár did not close the window"
+wait_for 5 no_window 'rendszerváltozók' || fail "Bezár did not close the window"
 echo "PASS"

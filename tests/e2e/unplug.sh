@@ -22,15 +22,15 @@ wait_for 5 window_id "Adatok Küldés" || fail "Letölt showed no progress windo
 kill -KILL "$DEVSIM_PID"
 
 error_boxes() { xdotool search --onlyvisible --name '^tavrin$' 2>/dev/null | grep -c . || true; }
-wait_for 5 bash -c "xdotool search --onlyvisible --name '^tavrin$'" || fail "the lost line was not told"
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^Adatok Küldés'" || fail "the progress window stayed"
+wait_for 5 window_id 'tavrin$' || fail "the lost line was not told"
+wait_for 5 no_window 'Adatok Küldés' || fail "the progress window stayed"
 sleep 0.5
 [ "$(error_boxes)" -eq 1 ] || fail "$(error_boxes) error boxes for one lost line"
 BOX=$(window_id tavrin)
 window_shot box "$BOX"
 
 key "$BOX" Return
-wait_for 5 bash -c "! xdotool search --onlyvisible --name '^tavrin$'" || fail "the error box did not close"
+wait_for 5 no_window 'tavrin$' || fail "the error box did not close"
 sleep 0.5
 shot after-box
 kill -0 "$TAVRIN_PID" 2>/dev/null || fail "closing the box ended the program"
